@@ -10,8 +10,10 @@
 #include "format/DataLookup.h"
 #include "format/UnitRecords.h"
 #include "gps/Positions.h"
+#include "graphics/GlyphSets.h"
 #include "groups/InterfaceGroupManager.h"
 #include "kernel/HostFile.h"
+#include "kernel/Phrase.h"
 #include "kernel/Time.h"
 #include "kernel/Trace.h"
 #include "platform/HostFileIo.h"
@@ -32,6 +34,8 @@ constexpr int32_t kStandardFrequency = 200000;
 constexpr int32_t kSonarLogFileKind = 50;
 constexpr uint8_t kSetupKindDefault = 1;
 constexpr uint8_t kSetupKindFlagClear = 3;
+// The first word of a new log's name ("Chart"), in the unit's language.
+constexpr int32_t kLogNameWordPhrase = 2407;
 
 bool DateTimeFromDataItems(uint32_t& seconds) {
   const tDeviceIdent own;
@@ -73,17 +77,39 @@ bool NameExists(const tString& name) {
   return probe.FileExists();
 }
 
-// stem + n + "].sl2" for the first n whose file does not exist.
+// A text of the unit's language as part of a file name on the card: in its
+// own letters (a Greek text is held in its glyph set's code, which the card
+// would keep as other letters), and within the card's folder whatever a
+// translation holds: a separator or a control character becomes "_".
+tString AsCardNamePart(const tString& text) {
+  tString storage;
+  tString part = WithFontSwitchesResolved(text, storage);
+  for (int32_t i = 0; i < part.Length(); ++i) {
+    const uint16_t code = part.CodeAt(i);
+    if (code == '/' || code == '\\' || code < 0x20) *part.UnitAt(i) = MakeUnit('_');
+  }
+  return part;
+}
+
 // The unit's date and time, "/" made "_", and a space.
 tString FormatLogDateTime(const tDateTime& when) {
   int32_t style = 0, order = 0;
   LoadDateTimeOptions(style, order);
-  tString text =
+  const tString text =
       when.FormatDate(order, true) + tString(" ") + when.FormatTimeOfDay(style, MakeUnit('0'), true);
-  text.ReplaceUnit(MakeUnit('/'), MakeUnit('_'));
-  return text + tString(" ");
+  return AsCardNamePart(text) + tString(" ");
 }
 
+// The first word of a new log's name in the unit's language; an empty word
+// is the English one.
+tString LogNameWord() {
+  tString phrase(GetPhrase(kLogNameWordPhrase, CurrentLanguageIndex()));
+  if (phrase.IsEmpty()) phrase = tString(GetPhrase(kLogNameWordPhrase, 0));
+  if (phrase.IsEmpty()) phrase = tString("Chart");
+  return AsCardNamePart(phrase);
+}
+
+// stem + n + "].sl2" for the first n whose file does not exist.
 tString FirstFreeName(const tString& stem) {
   for (int32_t n = 0;; ++n) {
     tString name = stem;
@@ -415,6 +441,7 @@ void MakeSonarLogFileName(tSonarLogSettings& settings) {
     tLockScope lock(generator.Lock);
     if (generator.Navigation.ClockKnown) date = FormatLogDateTime(generator.Navigation.CurrentDate);
   }
-  const tString stem = tString(kCardDriveLetter) + tString(":\\Chart ") + date + tString("[");
+  const tString stem =
+      tString(kCardDriveLetter) + tString(":\\") + LogNameWord() + tString(" ") + date + tString("[");
   settings.FileName = FirstFreeName(stem);
 }

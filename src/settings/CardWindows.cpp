@@ -31,6 +31,10 @@ constexpr int32_t kFormatQuestionPhrase = 1477, kFormatCardQuestionPhrase = 1486
 constexpr int32_t kCardUnchangeablePhrase = 1487, kCannotFormatPhrase = 1488, kFormatFailedPhrase = 1489;
 constexpr int32_t kTransferTitlePhrase = 1438, kLoadHelpPhrase = 482, kSaveHelpPhrase = 483;
 constexpr int32_t kUnknownFormatPhrase = 1476;
+// The card information page's captions, help texts and title.
+constexpr int32_t kCardLabelPhrase = 2400, kCardLabelHelpPhrase = 2401, kFormatButtonPhrase = 2402,
+                  kFormatButtonHelpPhrase = 2403, kFreeSpacePhrase = 2404, kTotalSizePhrase = 2405,
+                  kCardInformationPhrase = 2406;
 constexpr int32_t kCardMessageImage = 73;
 constexpr int32_t kCopyEvents[] = {41};
 constexpr int32_t kLoadEvents[] = {42, 43};
@@ -200,34 +204,36 @@ void tWndDevice::CreateControls() {
   auto edit = tRef<tTextEdit>::New(PackPoint(int16_t(X + 16), int16_t(Y + 32)), PackPoint(329, 57), Graphics,
                                    Language, this, true);
   if (edit) {
-    SetControlText(*edit, tString("MMC Card Label"));
-    edit->SetHelpText(tString("Enter a name label for this MMC card."));
+    SetControlText(*edit, PhraseText(kCardLabelPhrase, Language));
+    edit->SetHelpText(PhraseText(kCardLabelHelpPhrase, Language));
   }
   controls_[kLabelEdit] = tRef<tControl>(edit);
   auto format = NewControlAt<tButton>(*this, 16, 192, 105, 33);
   if (format) {
-    SetControlText(*format, tString("Format"));
-    format->SetHelpText(tString("Format this MMC card."));
+    SetControlText(*format, PhraseText(kFormatButtonPhrase, Language));
+    format->SetHelpText(PhraseText(kFormatButtonHelpPhrase, Language));
   }
   controls_[kFormatButton] = tRef<tControl>(format);
+  // The values and the reason a card cannot be used are filled when the
+  // page is filled.
   const struct {
     int16_t index, x, y, w;
-    const char* text;
-  } labels[] = {{kFreeCaption, 16, 152, 193, "Free Space:"},
-                {kFreeValue, 224, 152, 129, ""},
-                {kTotalCaption, 16, 112, 185, "Total Size:"},
-                {kTotalValue, 224, 112, 129, ""},
-                {kNotReady, 16, 128, 185, "Not Ready"}};
+    int32_t phrase;
+  } labels[] = {{kFreeCaption, 16, 152, 193, kFreeSpacePhrase},
+                {kFreeValue, 224, 152, 129, -1},
+                {kTotalCaption, 16, 112, 185, kTotalSizePhrase},
+                {kTotalValue, 224, 112, 129, -1},
+                {kNotReady, 16, 128, 185, kNotReadyPhrase}};
   for (const auto& row : labels) {
     auto label = NewControlAt<tLabel>(*this, row.x, row.y, row.w, 25);
-    if (label) SetControlText(*label, tString(row.text));
+    if (label) SetControlText(*label, row.phrase < 0 ? tString() : PhraseText(row.phrase, Language));
     controls_[row.index] = tRef<tControl>(label);
   }
   SetControlNeighbours(kLabelEdit, kLabelEdit, kFormatButton, kLabelEdit, kLabelEdit);
   SetControlNeighbours(kFormatButton, kLabelEdit, kFormatButton, kFormatButton, kFormatButton);
 }
 
-void tWndDevice::OnOpen() { Title = tString("MMC Card Information"); }
+void tWndDevice::OnOpen() { Title = PhraseText(kCardInformationPhrase, Language); }
 
 void tWndDevice::OnOptionsChanged() {
   tInterfaceFlash flash;

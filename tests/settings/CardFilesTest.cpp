@@ -16,6 +16,7 @@
 #include "TreePaths.h"
 #include "device/ModelTable.h"
 #include "events/EventGenerator.h"
+#include "graphics/PackageGraphics.h"
 #include "groups/GroupManager.h"
 #include "groups/GroupManagerMessages.h"
 #include "images/JpegImage.h"
@@ -32,6 +33,7 @@
 #include "storage/flash/FlashTestFolder.h"
 #include "storage/flash/PackageFlash.h"
 #include "support/Translations.h"
+#include "windows/DialogPlacement.h"
 #include "windows/ListView.h"
 #include "windows/Progress.h"
 #include "windows/TextEdit.h"
@@ -848,6 +850,42 @@ TEST_F(CardFilesTest, TheCardPageTellsAWriteProtectedCardFromOneNotReady) {
   EXPECT_EQ(OneLine(device->Control(tWndDevice::kNotReady)->Caption), Phrase(1484));
 }
 
+// The card information page in the unit's language: its title, captions
+// and button from the language's phrases, the sizes with its separators.
+TEST_F(CardFilesTest, TheCardPageSpeaksTheUnitsLanguage) {
+  const struct {
+    tShippedLanguage language;
+    const char *title, *free, *format, *total, *freeValue;
+  } cases[] = {
+      {{0, "English"}, "MMC Card Information", "Free Space:", "Format", "1,536MB", "10.5MB"},
+      {{4, "German"}, "MMC-Karteninformationen", "Freier Speicher:", "Format.", "1.536MB", "10,5MB"},
+      {{2, "French"}, "Informations carte MMC", "Espace libre :", "Formater", "1.536Mo", "10,5Mo"},
+      {{21, "Greek"}, "Πληροφορίες κάρτας MMC", "Ελεύθερος χώρος:", "Διαμόρφ.", "1.536MB", "10,5MB"},
+  };
+  List();
+  tRef<tWndBrowseFiles> page = Browse();
+  tRef<tDevice> card = GetFlashStore().GetDevice(CardDevice());
+  ASSERT_TRUE(card);
+  // 1.5 GiB with 10.5 MiB free.
+  card->UnitSize = 1024;
+  card->UnitCount = 1536 * 1024;
+  card->FreeBytes = int64_t(21) << 19;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language.Name);
+    UseShippedLanguage(c.language);
+    page->Language = c.language.Index;
+    tRef<tWndDevice> device = NewChildWindow<tWndDevice>(page.Get(), uint16_t(CardDevice()));
+    device->HandleCommand(kCommandOpen, 0, 0);
+    opened_.push_back(tRef<tWindow>(device));
+    EXPECT_EQ(ShownText(device->Title), c.title);
+    EXPECT_EQ(ShownText(device->Control(tWndDevice::kFreeCaption)->Caption), c.free);
+    EXPECT_EQ(ShownText(device->Control(tWndDevice::kFormatButton)->Caption), c.format);
+    EXPECT_EQ(ShownText(device->Control(tWndDevice::kTotalValue)->Caption), c.total);
+    EXPECT_EQ(ShownText(device->Control(tWndDevice::kFreeValue)->Caption), c.freeValue);
+  }
+  UseShippedLanguage({0, "English"});
+}
+
 TEST_F(CardFilesTest, TheStorageAndCopyWindowsSpeakTheUnitsLanguage) {
   const struct {
     int32_t Language;
@@ -927,5 +965,56 @@ TEST_F(CardFilesTest, TheFormatQuestionNumbersTheLabelAndTellsAFailure) {
   Answer(*device, 1);
   EXPECT_EQ(BoxMessage(device->LastChild), Phrase(1489));
 }
+
+class CardPageLanguageTest : public CardFilesTest, public testing::WithParamInterface<tShippedLanguage> {};
+
+// In every shipped language the card information page shows each text
+// whole on one line in the control font: the title in its bar, the
+// captions and the button within their controls, the sizes of a large card
+// and both reasons a card cannot be used in their lines.
+TEST_P(CardPageLanguageTest, EveryTextFitsItsControl) {
+  UseShippedLanguage(GetParam());
+  tFitReport report(GetParam());
+  List();
+  tRef<tWndBrowseFiles> page = Browse();
+  page->Language = GetParam().Index;
+  tRef<tDevice> card = GetFlashStore().GetDevice(CardDevice());
+  ASSERT_TRUE(card);
+  // 1.5 GiB, 1023.5 MiB free: the widest figures a card of that size shows.
+  card->UnitSize = 1024;
+  card->UnitCount = 1536 * 1024;
+  card->FreeBytes = int64_t(2047) << 19;
+  tRef<tWndDevice> device = NewChildWindow<tWndDevice>(page.Get(), uint16_t(CardDevice()));
+  device->HandleCommand(kCommandOpen, 0, 0);
+  opened_.push_back(tRef<tWindow>(device));
+  auto width = [this](int32_t font, const tString& text) {
+    tShortPair size{0, 0};
+    Graphics->GetTextWidth(font, text, false, size);
+    return int32_t(size.first);
+  };
+  const int32_t font = StandardControlFont();
+  report.Check("card information page: title", device->Title, width(device->TitleFont, device->Title),
+               device->Width - 13);
+  const int32_t language = GetParam().Index;
+  const struct {
+    int16_t control;
+    int32_t phrase;  // -1: the control's own caption
+    int32_t inset;   // what the control keeps beside its text
+  } rows[] = {
+      {tWndDevice::kLabelEdit, 2400, 4},   {tWndDevice::kFormatButton, 2402, 5},
+      {tWndDevice::kFreeCaption, 2404, 1}, {tWndDevice::kTotalCaption, 2405, 1},
+      {tWndDevice::kFreeValue, -1, 1},     {tWndDevice::kTotalValue, -1, 1},
+      {tWndDevice::kNotReady, 1483, 1},    {tWndDevice::kNotReady, 1484, 1},
+  };
+  for (const auto& row : rows) {
+    const tControl* control = device->Control(row.control);
+    const tString text = row.phrase < 0 ? control->Caption : tString(GetPhrase(row.phrase, language));
+    report.Check("card information page: control " + std::to_string(row.control), text, width(font, text),
+                 control->Width - row.inset);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Translations, CardPageLanguageTest, testing::ValuesIn(ShippedLanguages()),
+                         ShippedLanguageName);
 
 }  // namespace

@@ -7,6 +7,10 @@
 #include "events/PackageEventGenerator.h"
 #include "events/SonarLogger.h"
 #include "format/Units.h"
+#include "graphics/FontServices.h"
+#include "kernel/CriticalSection.h"
+#include "kernel/DateTime.h"
+#include "kernel/Phrase.h"
 #include "sonar/Transducers.h"
 #include "sonar/log/ReplayFixture.h"
 #include "sonarpages/SonarPageFixture.h"
@@ -18,6 +22,7 @@
 #include "sonarpages/WndSonarLimits.h"
 #include "storage/flash/FlashStore.h"
 #include "storage/flash/FlashTestFolder.h"
+#include "support/Translations.h"
 #include "windows/DropDown.h"
 #include "windows/MaskEdit.h"
 #include "windows/Slider.h"
@@ -291,6 +296,68 @@ TEST_F(SonarLogPageTest, StartsAndStopsTheRecorderOnTheCard) {
   tPackageEventGenerator().LoadSonarLogging(stored);
   EXPECT_FALSE(stored.LoggingOn);
 }
+
+// A new log's name is in the unit's language: its first word and the day
+// half of its time. The card keeps it as the page shows it, a Greek one in
+// its own letters.
+TEST_F(SonarLogPageTest, ANewLogIsNamedInTheUnitsLanguage) {
+  const struct {
+    tShippedLanguage language;
+    const char* name;
+  } cases[] = {{{4, "German"}, "Sonarbild 12_14_2026 02:05:09 PM [0].sl2"},
+               {{2, "French"}, "Sondeur 12_14_2026 02:05:09 PM [0].sl2"},
+               {{21, "Greek"}, "Σόναρ 12_14_2026 02:05:09 μ.μ. [0].sl2"},
+               {{0, "English"}, "Chart 12_14_2026 02:05:09 PM [0].sl2"}};
+  tDateTime when;
+  when.FromSeconds(850521600 + 14 * 3600 + 5 * 60 + 9);  // 2026-12-14 14:05:09
+  auto setClock = [&when](bool known) {
+    tLockScope lock(EventGenerator().Lock);
+    EventGenerator().Navigation.ClockKnown = known;
+    EventGenerator().Navigation.CurrentDate = when;
+  };
+  setClock(true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language.Name);
+    UseShippedLanguage(c.language);
+    tRef<tWndLogSonar> page = OpenLog();
+    EXPECT_EQ(Text(page->EditText()), c.name);
+    Press(*page, tWndLogSonar::kToggleButton);
+    EXPECT_FALSE(page->NameRefused);
+    EXPECT_TRUE(EventGenerator().SonarData.Logger.IsLogging());
+    EXPECT_TRUE(OnCard(c.name));
+    Press(*OpenLog(), tWndLogSonar::kToggleButton);
+    EXPECT_FALSE(EventGenerator().SonarData.Logger.IsLogging());
+  }
+  setClock(false);
+}
+
+class SonarLogPageLanguageTest : public SonarLogPageTest,
+                                 public testing::WithParamInterface<tShippedLanguage> {};
+
+// In every shipped language a new log's name is shown whole in the name
+// field, with the widest date and time the unit writes into it.
+TEST_P(SonarLogPageLanguageTest, ANewLogsDatedNameFitsTheNameField) {
+  UseShippedLanguage(GetParam());
+  tFitReport report(GetParam());
+  tRef<tWndLogSonar> page = OpenLog();
+  const tString name = page->EditText();
+  ASSERT_EQ(ShownText(name).rfind(ShownText(tString(GetPhrase(2407, GetParam().Index))) + " [0].sl2", 0), 0u)
+      << ShownText(name);
+  // The afternoon's text of the language, in its own letters as the name
+  // holds it.
+  const tString afternoon(ShownText(tString(GetPhrase(2366, GetParam().Index))).c_str());
+  const tString dated = name.SubString(0, name.Length() - 9) + tString(" 12_28_2026 12:58:58 ") + afternoon +
+                        tString(" [10].sl2");
+  const auto* edit = dynamic_cast<const tTextEdit*>(page->Controls[tWndLogSonar::kNameEdit].Get());
+  ASSERT_NE(edit, nullptr);
+  tShortPair size{0, 0};
+  GetTextWidth(edit->Inner.FontId, dated, false, size);
+  // The value starts 5 pixels into its box and keeps clear of the frame.
+  report.Check("sonar logging page: a new log's name", dated, size.first, edit->Width - 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Translations, SonarLogPageLanguageTest, testing::ValuesIn(ShippedLanguages()),
+                         ShippedLanguageName);
 
 // The time left counts with the sonar's own ping period (its channel state),
 // two channels pinging halving it.

@@ -35,6 +35,31 @@ bool WriteSegment(int32_t slot, tTrailSegment& segment) {
   return true;
 }
 
+// The name with its default word swapped: "<from> <digits>" becomes
+// "<to> <digits>"; any other name comes back as it is.
+tString SwapDefaultWord(const tString& name, const tString& from, const tString& to) {
+  const int32_t l = from.Length();
+  if (from.IsEmpty() || to.IsEmpty() || name.Length() <= l + 1 || name.CommonPrefixLength(from) < l ||
+      name.CodeAt(l) != ' ')
+    return name;
+  for (int32_t i = l + 1; i < name.Length(); ++i)
+    if (name.CodeAt(i) < '0' || name.CodeAt(i) > '9') return name;
+  return to + name.SubString(l, name.Length() - 1);
+}
+
+// Default names ("Trail 3") are kept in English: the first trail is named at
+// the first start, before any language is chosen, and a kept name follows
+// the language the unit speaks when it is shown. A name that reads as the
+// current language's default is taken as unchanged too; any other name is
+// the user's and stays as typed. The words are fetched before the store's
+// lock is taken, as the phrase table has a lock of its own.
+struct tTrailWords {
+  tString English{GetPhrase(kTrailNamePhrase, 0)};
+  tString Current{GetPhrase(kTrailNamePhrase, 1)};
+  tString Stored(const tString& shown) const { return SwapDefaultWord(shown, Current, English); }
+  tString Shown(const tString& stored) const { return SwapDefaultWord(stored, English, Current); }
+};
+
 }  // namespace
 
 tTrail* tDataStorage::TrailAt(int32_t slot) {
@@ -48,12 +73,14 @@ void tDataStorage::RenumberTrails() {
 int32_t tDataStorage::GetNextTrailName(int32_t selector, tString& name) {
   name = tString("Error");
   const tString phrase(GetPhrase(kTrailNamePhrase, selector));
+  const tTrailWords words;
   tDataStorageLock lock(*this);
   const int32_t n = TrailList.GetCount();
   const int32_t l = phrase.Length();
   tBitSet used(n);
   for (int32_t position = 0; position < n; ++position) {
-    const tString& text = Trails[TrailList[position]]->Name;
+    const tString& stored = Trails[TrailList[position]]->Name;
+    const tString text = selector != 0 ? words.Shown(stored) : stored;
     if (text.Length() <= l || text.CommonPrefixLength(phrase) < l || text.CodeAt(l) != ' ') continue;
     const int32_t v = text.SubString(l + 1, text.Length() - 1).ParseInteger();
     if (v >= 1 && v <= n) used.Set(v - 1);
@@ -115,24 +142,26 @@ int32_t tDataStorage::SetTrailFlag(int32_t slot, uint8_t flag) {
 }
 
 int32_t tDataStorage::GetTrailName(int32_t slot, tString& name) {
+  const tTrailWords words;
   tDataStorageLock lock(*this);
   const tTrail* trail = TrailAt(slot);
   if (!trail) {
     name.Clear();
     return 2;
   }
-  name = trail->Name;
+  name = words.Shown(trail->Name);
   return 0;
 }
 
 int32_t tDataStorage::SetTrailName(int32_t slot, const tString& name) {
+  const tString stored = tTrailWords().Stored(name);
   tDataStorageLock lock(*this);
   tTrail* trail = TrailAt(slot);
   if (!trail) return 3;
-  const int32_t change = name.Length() - trail->Name.Length();
+  const int32_t change = stored.Length() - trail->Name.Length();
   if (MemoryUsed + change > kUserDataMemoryLimit) return 2;
   MemoryUsed += change;
-  trail->Name = name;
+  trail->Name = stored;
   trail->Saved = 0;
   return 0;
 }

@@ -3,8 +3,10 @@
 #include <vector>
 
 #include "UserDataRestartSupport.h"
+#include "kernel/Phrase.h"
 #include "storage/datastorage/DataStorage.h"
 #include "storage/store/StoreImageBuilder.h"
+#include "support/Translations.h"
 
 namespace {
 
@@ -80,6 +82,69 @@ TEST_F(TrailStoreTest, NextNameCountsOnlyPhraseBlankNumberUpToTheCount) {
     EXPECT_EQ(DataStorage.GetNextTrailName(0, name), 0);
     EXPECT_EQ(Utf8(name), c.expected);
   }
+}
+
+// The first trail is named at the first start, before any language is
+// chosen. A default name follows a later choice, through reads and writes
+// in any language and a restart, while the store keeps it in English; a name
+// the user gave stays as typed.
+TEST_F(TrailStoreTest, DefaultNamesFollowTheLanguageAndAreStoredInEnglish) {
+  UseShippedEnglishPhrases();
+  DataStorage.Start();
+  auto add = [](const tString& name) {
+    int16_t slot = -1;
+    EXPECT_EQ(DataStorage.AddTrail(slot), 0);
+    EXPECT_EQ(DataStorage.SetTrailName(slot, name), 0);
+    EXPECT_EQ(DataStorage.SaveTrail(slot), 0);
+    return slot;
+  };
+  // As drawn: a Greek text switches to its font within the text.
+  auto shown = [](int32_t slot) {
+    tString name;
+    EXPECT_EQ(DataStorage.GetTrailName(slot, name), 0);
+    return ShownText(name);
+  };
+  const int16_t first = add(Text("Trail 1"));
+  SetLanguage(4);
+  tString second;
+  ASSERT_EQ(DataStorage.GetNextTrailName(4, second), 0);
+  ASSERT_EQ(Utf8(second), "Track 2");
+  const int16_t named = add(second);
+  const int16_t own = add(Text("Trail 2b"));
+  const int16_t typed = add(Text("Spur 7"));
+  EXPECT_EQ(Utf8(DataStorage.Trails[named]->Name), "Trail 2") << "the default is stored in English";
+  const struct {
+    int32_t language;
+    const char *word, *next;
+  } cases[] = {
+      {4, "Track", "Track 3"}, {2, "Trace", "Trace 3"}, {21, "Ίχνος", "Ίχνος 3"}, {0, "Trail", "Trail 3"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    SetLanguage(c.language);
+    EXPECT_EQ(shown(first), std::string(c.word) + " 1");
+    EXPECT_EQ(shown(named), std::string(c.word) + " 2");
+    EXPECT_EQ(shown(own), "Trail 2b");
+    EXPECT_EQ(shown(typed), "Spur 7");
+    tString next;
+    EXPECT_EQ(DataStorage.GetNextTrailName(c.language, next), 0);
+    EXPECT_EQ(ShownText(next), c.next);
+    // Written back as shown (the trail editor's save does so), they still
+    // follow the language.
+    for (int16_t slot : {first, named, own, typed}) {
+      tString name;
+      DataStorage.GetTrailName(slot, name);
+      ASSERT_EQ(DataStorage.SetTrailName(slot, name), 0);
+      ASSERT_EQ(DataStorage.SaveTrail(slot), 0);
+    }
+    EXPECT_EQ(Utf8(DataStorage.Trails[first]->Name), "Trail 1");
+  }
+  const int status = RunProgramInChild([&] {
+    SetLanguage(2);
+    EXPECT_EQ(shown(first), "Trace 1");
+    EXPECT_EQ(shown(named), "Trace 2");
+    EXPECT_EQ(shown(own), "Trail 2b");
+  });
+  EXPECT_EQ(status, 0);
 }
 
 TEST_F(TrailStoreTest, ABatchLongerThanTheLimitKeepsItsLastPoints) {

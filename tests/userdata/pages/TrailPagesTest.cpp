@@ -11,6 +11,7 @@
 #include "gps/PackageGPS.h"
 #include "graphics/GoldenImage.h"
 #include "groups/GroupManager.h"
+#include "kernel/Phrase.h"
 #include "platform/HostFileIo.h"
 #include "plotter/MapSettings.h"
 #include "search/DataSearchMessages.h"
@@ -189,6 +190,25 @@ TEST_F(TrailPagesTest, TheListSortsNaturallySelectsTheRecordedTrailAndShowsItsCe
   tInterfaceGraphics().GetTextWidth(15, tString("10000 "), false, size);
   EXPECT_GE(list.Columns[4].Right - list.Columns[4].Left + 1, size.first);
   EXPECT_EQ(list.Columns[4].Right, list.X2 - list.X1 - 21);
+}
+
+// The first trail is named at the first start, in English: once a
+// language is chosen the list shows its default name in that language and
+// a name the user gave as it is.
+TEST_F(TrailPagesTest, TheListShowsADefaultNameInTheChosenLanguage) {
+  MakeTrail("Trail 1", 3);
+  MakeTrail("Trail 1a", 3);
+  const struct {
+    int32_t language;
+    const char* first;
+  } cases[] = {{4, "Track 1"}, {2, "Trace 1"}, {0, "Trail 1"}};
+  for (const auto& c : cases) {
+    SetLanguage(c.language);
+    tRef<tWndGPSTrails> page = OpenTrails();
+    ASSERT_EQ(page->List()->GetRowCount(), 2);
+    EXPECT_EQ(Cell(*page->List(), 2, 0), c.first) << c.language;
+    EXPECT_EQ(Cell(*page->List(), 2, 1), "Trail 1a") << c.language;
+  }
 }
 
 TEST_F(TrailPagesTest, TheMenuOffersOnlyWhatAppliesAndShowOnChartNeedsAConnectedPoint) {
