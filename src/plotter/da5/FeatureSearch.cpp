@@ -155,7 +155,8 @@ void tMapDrawJob::SearchPointRecord(tDA5Library& library, tFileRead& stream,
   points.MapPositions(positions.data());
   const bool perByte = !points.Bytes.IsEmpty() && style;
   const bool exit = (record.Flags & kPointExit) != 0;
-  const tString label = exit ? BuildExitLabel(record) : record.GetLabelText(Units.S[kDepthSelector]);
+  const tString label =
+      exit ? BuildExitLabel(record, Language) : record.GetLabelText(Units.S[kDepthSelector]);
   for (int32_t i = 0; i < points.Count && !Search.Cancelled(); ++i) {
     if (perByte && points.GetOptionalByte(i) < tPointStyleFields{*style}.Threshold()) continue;
     const tMercatorPoint& position = positions[size_t(i)];
@@ -172,12 +173,15 @@ void tMapDrawJob::SearchPointRecord(tDA5Library& library, tFileRead& stream,
       Search.BestPointDistance = int32_t(d);
     }
     if (Search.NameCompare) {
-      tString name = label;
-      name.ReplaceUnit(MakeUnit('\r'), MakeUnit(' '));
-      name.ReplaceUnit(MakeUnit('\n'), MakeUnit(' '));
-      if (!CompareNamePrefix(name, Search.NameFilter, Search.WholeName, true) &&
-          !(exit && ExitNamedInFilter(name, Search.NameFilter)))
-        continue;
+      const auto named = [&](tString name) {
+        name.ReplaceUnit(MakeUnit('\r'), MakeUnit(' '));
+        name.ReplaceUnit(MakeUnit('\n'), MakeUnit(' '));
+        return CompareNamePrefix(name, Search.NameFilter, Search.WholeName, true) ||
+               (exit && ExitNamedInFilter(name, Search.NameFilter));
+      };
+      // A point made at an exit keeps the name the exit had in the language
+      // of that day: the English name finds it too.
+      if (!named(label) && !(exit && Language != 0 && named(BuildExitLabel(record, 0)))) continue;
     }
     tRef<tDBMapFeature> feature;
     // A station tells its clients where its tide data lie.
