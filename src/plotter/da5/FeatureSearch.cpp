@@ -173,15 +173,12 @@ void tMapDrawJob::SearchPointRecord(tDA5Library& library, tFileRead& stream,
       Search.BestPointDistance = int32_t(d);
     }
     if (Search.NameCompare) {
-      const auto named = [&](tString name) {
-        name.ReplaceUnit(MakeUnit('\r'), MakeUnit(' '));
-        name.ReplaceUnit(MakeUnit('\n'), MakeUnit(' '));
-        return CompareNamePrefix(name, Search.NameFilter, Search.WholeName, true) ||
-               (exit && ExitNamedInFilter(name, Search.NameFilter));
-      };
-      // A point made at an exit keeps the name the exit had in the language
-      // of that day: the English name finds it too.
-      if (!named(label) && !(exit && Language != 0 && named(BuildExitLabel(record, 0)))) continue;
+      tString name = label;
+      name.ReplaceUnit(MakeUnit('\r'), MakeUnit(' '));
+      name.ReplaceUnit(MakeUnit('\n'), MakeUnit(' '));
+      if (!CompareNamePrefix(name, Search.NameFilter, Search.WholeName, true) &&
+          !(exit && ExitNamedInFilter(name, Search.NameFilter)))
+        continue;
     }
     tRef<tDBMapFeature> feature;
     // A station tells its clients where its tide data lie.
