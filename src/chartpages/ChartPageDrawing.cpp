@@ -76,6 +76,7 @@ constexpr uint32_t kMarkTextFlags = kTextCentre | kTextBaselineMiddle | kTextOut
 constexpr int32_t kWidestRingView = 399406;
 constexpr int32_t kNoChartPhrase = 399;
 constexpr int32_t kPolarNorthPhrase = 1571, kPolarSouthPhrase = 1572, kPolarLimitPhrase = 1573;
+constexpr int32_t kAutoRangePhrase = 2340;
 constexpr int32_t kReplayMarkImage = 10036;
 constexpr uint32_t kReplayPositionStaleMs = 4000;
 constexpr uint32_t kCursorLabelIdleMs = 8000;
@@ -528,7 +529,7 @@ void tWndGPSMap::DrawScaleBar() {
   const bool suspended =
       autoRangeSuspendedUntil_ != 0 && int32_t(GetMilliseconds() - autoRangeSuspendedUntil_) < 0;
   if (Options.autoRange != 0 && !CursorOn && (!suspended || BlinkOn))
-    g.DrawText(cx, barY + 3, tString("Auto"), kTextOutline | kTextCentre, 0);
+    g.DrawText(cx, barY + 3, PhraseText(kAutoRangePhrase), kTextOutline | kTextCentre, 0);
   g.SetColour(kSlotDraw, kChartOutline);
   g.DrawLine(left, barY, right, barY, 3, true);
   g.DrawLine(left, barY + 2, left, barY - 5, 3, true);

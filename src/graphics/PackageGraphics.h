@@ -15,6 +15,7 @@
 #include "graphics/FontServices.h"
 #include "graphics/GraphicsState.h"
 #include "graphics/ImageStore.h"
+#include "graphics/TextMeasure.h"
 #include "kernel/Ref.h"
 #include "kernel/ResourceID.h"
 
@@ -77,6 +78,9 @@ public:
   }
   int32_t GetTextWidth(int32_t fontId, const tString& text, bool outline, tShortPair& size) {
     return ::GetTextWidth(fontId, text, outline, size);
+  }
+  bool GetTextInkRows(int32_t fontId, const tString& text, int32_t& top, int32_t& bottom) {
+    return ::MeasureTextInkRows(fontId, text, top, bottom);
   }
   int32_t GetTextWidthFixedDigits(int32_t fontId, const tString& text, bool outline, tShortPair& size) {
     return ::GetTextWidthFixedDigits(fontId, text, outline, size);

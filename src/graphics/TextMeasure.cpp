@@ -126,6 +126,30 @@ void MeasureTextInk(int32_t fontId, const tString& text, bool outline, tShortPai
   size = {Saturate16(w), Saturate16(h)};
 }
 
+bool MeasureTextInkRows(int32_t fontId, const tString& marked, int32_t& top, int32_t& bottom) {
+  const tMeasuringFont font = MeasuringFont(fontId);
+  if (font.Stroke) return false;
+  tString storage;
+  const tString& text = WithFontSwitchesResolved(marked, storage);
+  int32_t lineTop = 0, inkTop = std::numeric_limits<int32_t>::max(), inkBottom = 0;
+  for (int32_t i = 0; i < text.Length(); ++i) {
+    const uint16_t c = text.CodeAt(i);
+    if (c == kLineFeed) {
+      lineTop += font.LineStep;
+      continue;
+    }
+    if (c == 0) continue;
+    const tGlyphMetrics g = GetGlyphMetrics(fontId, c, 0);
+    if (g.Height <= 0) continue;
+    inkTop = std::min(inkTop, lineTop + g.Top);
+    inkBottom = std::max(inkBottom, lineTop + g.Top + g.Height - 1);
+  }
+  if (inkTop == std::numeric_limits<int32_t>::max()) return false;
+  top = inkTop;
+  bottom = inkBottom;
+  return true;
+}
+
 void MeasureTextRange(int32_t fontId, int32_t first, int32_t last, const tString& marked, tShortPair& size,
                       int16_t& range, int16_t& start) {
   tString storage;

@@ -17,6 +17,12 @@ void MeasureText(int32_t fontId, const tString& text, int32_t& width, int32_t& h
                  bool monospace, bool outline);
 void MeasureTextWidth(int32_t fontId, const tString& text, tShortPair& size, bool monospace, bool outline);
 void MeasureTextInk(int32_t fontId, const tString& text, bool outline, tShortPair& size);
+// The rows a text's ink covers, counted from the top of its first line as
+// the glyph drawing places it: the top row is above 0 (negative) where a
+// glyph rises over the font's ascender, as accented capitals of some faces
+// do. False (rows untouched) for a text without ink, and while the stroke
+// font draws, whose rows the glyph metrics do not give.
+bool MeasureTextInkRows(int32_t fontId, const tString& text, int32_t& top, int32_t& bottom);
 // The whole size, the x where unit first begins (start) and the width from
 // there to the end of unit last (range).
 void MeasureTextRange(int32_t fontId, int32_t first, int32_t last, const tString& text, tShortPair& size,

@@ -29,6 +29,14 @@ constexpr uint16_t kExitFeatureFlag = 0x4;
 constexpr int32_t kExitAddressFlag = 0x20;
 constexpr int32_t kDirectionSpan = 5;
 
+// The phrase table the unit shows its texts from (English before the user
+// chose a language).
+int32_t ShownLanguage() {
+  int32_t language = 0;
+  tInterfaceGroupManager().GetLanguage(language);
+  return language == kUnsetLanguage ? 0 : language;
+}
+
 template <class tReply>
 void SendExitReply(tMailAddress to, tRef<tReply>& reply) {
   MailboxTable.Send(to, tMessageRef(std::move(reply)), kExitReplyWait);
@@ -195,7 +203,9 @@ bool HighwayDirection(tExitIndex& index, const tExitHighway& highway, int32_t j,
 }  // namespace
 
 // The same name the chart shows for the exit.
-tString ExitName(const tString& number, int32_t mileMarker) { return BuildExitLabel(number, mileMarker); }
+tString ExitName(const tString& number, int32_t mileMarker, int32_t language) {
+  return BuildExitLabel(number, mileMarker, language);
+}
 
 bool GetExitInformation(const tLibraryReadView& libraries, const tExitLocation& exit,
                         tExitInformation& information) {
@@ -214,7 +224,7 @@ bool GetExitInformation(const tLibraryReadView& libraries, const tExitLocation& 
   feature->LibraryIndex = int16_t(exit.Library);
   feature->RecordReferences[0] = highway.NameNumber;
   feature->RecordReferences[1] = library->DataBase + int32_t(reference.Offset);
-  feature->Name = ExitName(attributes.DetailText1, attributes.DetailValue1);
+  feature->Name = ExitName(attributes.DetailText1, attributes.DetailValue1, ShownLanguage());
   feature->Category = kExitInformationKind;
   const tPointStyleHeader* style = FirstShownStyle(attributes);
   const bool ownIcon = (attributes.Flags & tPointAttributes::kSymbolIcon) && attributes.SymbolIcon != -1;
@@ -270,9 +280,7 @@ bool GetExitInformation(const tLibraryReadView& libraries, const tExitLocation& 
 int32_t FindNearestExitHighway(const tMercatorPoint& position, tTextPairKey& highway) {
   tRef<tMapDrawJob> job = tRef<tMapDrawJob>::New();
   if (!job) return 1;
-  int32_t language = 0;
-  tInterfaceGroupManager().GetLanguage(language);
-  job->Language = language == kUnsetLanguage ? 0 : language;
+  job->Language = ShownLanguage();
   int16_t found = -1;
   std::vector<int32_t> names;
   // The search takes its own shared hold; holds are never nested.

@@ -149,8 +149,9 @@ int32_t BuildAlphabeticRoadNameList(int32_t library, int32_t entry, int32_t leng
 
 // --- Single exits -------------------------------------------------------------
 
-// "Exit " and the exit number, or "Mile " and the mile marker without one.
-tString ExitName(const tString& number, int32_t mileMarker);
+// "Exit" and the exit number, or "Mile" and the mile marker without one,
+// from the phrase table the selector picks (0: English).
+tString ExitName(const tString& number, int32_t mileMarker, int32_t language);
 // The information of one exit and its new map object attached to
 // information.Object; false (information empty) when the exit cannot be
 // read.

@@ -366,6 +366,10 @@ void tDropDownSymbols::LayoutGrid() {
   GridHeight = int16_t(height);
 }
 
+bool tDropDownSymbols::Holds(int32_t image) const {
+  return std::find(Symbols.begin(), Symbols.end(), image) != Symbols.end();
+}
+
 bool tDropDownSymbols::Move(bool pressed, int16_t dColumn, int16_t dRow) {
   if (!pressed || Empty()) return false;
   SelectedColumn = int16_t(((SelectedColumn + dColumn) % Columns + Columns) % Columns);
@@ -420,6 +424,8 @@ void tDropDownSymbols::DrawValue(int16_t top, int16_t centreY, uint32_t valueTop
   tPackageGraphics& g = *Graphics;
   g.SetClipRect({X1, int16_t(top + 2), int16_t(X2 - kArrowButton), int16_t(Y2 - 2)});
   const int32_t image = Editing ? SavedSymbol : SelectedSymbol;
-  if (image != kNoSymbol && image != kSymbolNotFound)
-    g.DrawImage((X1 + X2 - kArrowButton) / 2, centreY, image, true);
+  // The failed search's answer is also the first waypoint symbol's number:
+  // a grid that holds that symbol shows it.
+  if (image == kNoSymbol || (image == kSymbolNotFound && !Holds(image))) return;
+  g.DrawImage((X1 + X2 - kArrowButton) / 2, centreY, image, true);
 }

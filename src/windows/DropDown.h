@@ -124,6 +124,7 @@ public:
 
 private:
   bool Empty() const { return Columns <= 0 || Rows <= 0; }
+  bool Holds(int32_t image) const;
   // Moves the selection by whole cells, wrapping, and takes the cell's symbol.
   bool Move(bool pressed, int16_t dColumn, int16_t dRow);
 };

@@ -45,6 +45,26 @@ constexpr int32_t kTitleFitFont = 19;
 bool VerticalDividerMode(int32_t mode) { return mode == 6 || mode == 8 || mode == 12; }
 bool HorizontalDividerMode(int32_t mode) { return mode == 5 || mode == 7 || (mode >= 9 && mode <= 11); }
 
+// How far a title centred on centre (its first line's top half a line
+// above) moves away from the top of its bar so that its ink starts at or
+// below roomTop: 0 for a title whose glyphs keep under the capitals' height
+// (every English one), a row or two for accented capitals (É, Ä, capitals
+// with tonos) that rise above it. It moves no further than its lowest ink
+// stays at or above roomBottom.
+int32_t TitleDrop(tPackageGraphics& g, int32_t font, const tString& title, int32_t centre, int32_t roomTop,
+                  int32_t roomBottom) {
+  int32_t top = 0, bottom = 0;
+  if (!g.GetTextInkRows(font, title, top, bottom)) return 0;
+  int16_t lineHeight = 0, topOffset = 0, pixelSize = 0, outline = 0;
+  g.GetFontMetrics(font, lineHeight, topOffset, pixelSize, outline);
+  // The block's top as the centring places it (a block that would start
+  // above row 0 starts at the given row instead).
+  const int32_t lineTop = centre - lineHeight / 2 >= 0 ? centre - lineHeight / 2 : centre;
+  const int32_t wanted = roomTop - (lineTop + top);
+  if (wanted <= 0) return 0;
+  return std::clamp(roomBottom - (lineTop + bottom), 0, wanted);
+}
+
 void DrawArrow(tPackageGraphics& g, int32_t x, int32_t y, int32_t angle) {
   const uint32_t centre = PackPoint(x, y);
   const uint32_t halves[2][3] = {{PackPoint(0, -8), PackPoint(7, 7), PackPoint(0, 4)},
@@ -154,7 +174,9 @@ void tWindow::DrawFrame(bool filled, int32_t second, int16_t bottom, int32_t fou
       const tRect bar{int16_t(X + 4), int16_t(Y + 4), int16_t(X + 22), int16_t(last - 4)};
       g.SetClipRect(bar);
       g.DrawBoxRect(bar, style);
-      g.DrawText(X + 12, last - 7, Title, kVerticalTitleFlags, 90);
+      // Turned a quarter, the glyphs' tops face the bar's left edge.
+      const int32_t drop = TitleDrop(g, TitleFont, Title, X + 12, bar.x1, bar.x2 - 1);
+      g.DrawText(X + 12 + drop, last - 7, Title, kVerticalTitleFlags, 90);
     } else {
       if (!filled) g.DrawBox(X + 3, Y + 3, Right - 3, Y + 23, kBoxFrameLine);
       if (tabHeader) {
@@ -176,9 +198,11 @@ void tWindow::DrawFrame(bool filled, int32_t second, int16_t bottom, int32_t fou
         g.SetClipRect({int16_t(X + inset), int16_t(Y + inset), int16_t(Right - inset), int16_t(Y + 22)});
         g.SetColour(kSlotFill, kTitleFill);
         g.DrawBox(X + 3, Y + 3, Right - 3, Y + 21, kBoxFilled);
+        // The bar is filled from its fourth row; the clip may start below.
+        const int32_t drop = TitleDrop(g, font, Title, Y + 12, Y + std::max<int32_t>(inset, 3), Y + 21);
         g.SaveState();
         g.SetColour(kSlotText, kTitleText);
-        g.DrawText(X + 6, Y + 12, Title, kTitleFlags, 0);
+        g.DrawText(X + 6, Y + 12 + drop, Title, kTitleFlags, 0);
       }
       g.RestoreState();
     }

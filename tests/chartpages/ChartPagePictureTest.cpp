@@ -11,6 +11,7 @@
 
 #include "ChartPageFixture.h"
 #include "chartpages/ChartPageMath.h"
+#include "chartpages/ScreenText.h"
 #include "database/Database.h"
 #include "database/GrowableArray.h"
 #include "database/MapFeatures.h"
@@ -187,6 +188,38 @@ TEST_F(ChartPagePictureTest, BeyondThePolarLimitOnlyTheNoticeShows) {
 TEST_F(ChartPagePictureTest, WithoutAFixAQuestionMarkBlinksOnTheVessel) {
   tWndGPSMap& page = Show(tChartWindowOptions(), 0.0, 0.0, false);
   DrawAndCompare(page, "chart_page_no_fix");
+}
+
+// With the range set automatically the range bar says so under its scale
+// text, in the unit's language.
+TEST_F(ChartPagePictureTest, TheRangeBarNotesTheAutomaticRangeInTheUnitsLanguage) {
+  tChartWindowOptions options;
+  options.autoRange = 1;
+  tWndGPSMap& page = Show(options, 60.0, 6.0);
+  // A plain light chart: the note's dark letters stand out on it.
+  tPackageGraphics g;
+  g.SetTarget(page.FrameCanvas);
+  g.SetColourDirect(kSlotFill, 7);
+  g.DrawBox(0, 0, page.FrameSize.first - 1, page.FrameSize.second - 1, 0);
+  constexpr int32_t kGreek = 21, kFinnish = 9, kNoticeFont = 14;
+  const struct {
+    int32_t Language;
+    const char* Note;
+  } cases[] = {{kGreek, "\u0391\u03A5\u03A4\u039F\u039C."}, {kFinnish, "Autom."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Note);
+    SetLanguage(c.Language);
+    page.Language = c.Language;
+    Canvas.Clear();
+    page.Draw();
+    const screentext::tTextInk ink = screentext::InkOfText(kNoticeFont, c.Note);
+    ASSERT_GT(ink.Width, 0);
+    const std::vector<uint8_t> rgb = golden::ToRgb(Canvas, Canvas.Width(), Canvas.Height());
+    // The range bar stands in the view's bottom right corner.
+    EXPECT_TRUE(ScreenShowsInk(rgb.data(), Canvas.Width(), Canvas.Height(), ink.On.data(), ink.Width,
+                               ink.Height, 600, 380, Canvas.Width(), Canvas.Height()));
+  }
+  SetLanguage(0);
 }
 
 TEST_F(ChartPagePictureTest, APictureWithoutACanvasShowsTheNoChartNotice) {

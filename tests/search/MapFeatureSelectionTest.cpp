@@ -3,11 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
+#include <vector>
 
+#include "TreePaths.h"
 #include "da5/DA5DemoLibrary.h"
 #include "database/LibraryReadView.h"
+#include "database/MapFeatures.h"
+#include "graphics/GlyphSets.h"
+#include "groups/InterfaceGroupManager.h"
 #include "kernel/MessagingFixture.h"
+#include "kernel/PathsConfig.h"
+#include "kernel/Phrase.h"
 #include "plotter/da5/ChartRig.h"
 #include "search/DataSearchRig.h"
 #include "search/HighwayExits.h"
@@ -126,6 +135,68 @@ TEST_F(MapFeatureSelectionTest, AnExitUnderTheCursorLeadsToItsHighwayAndInformat
   ASSERT_EQ(food.FurtherCount, 1);
   EXPECT_EQ(std::string(food.FurtherNames.At(0)->ToUtf8().Get()), "Lodging");
   EXPECT_NE(fuel.Icon, food.Icon);
+}
+
+// A text as drawn: the font switches of other scripts resolved.
+std::string Shown(const tString& text) {
+  tString storage;
+  return WithFontSwitchesResolved(text, storage).ToUtf8().Get();
+}
+
+// An exit's name is worded in the unit's language wherever it shows: its
+// label on the chart, the feature under the cursor and the exit's own map
+// object, which the go-to line and the points made at it take.
+TEST_F(MapFeatureSelectionTest, AnExitIsNamedInTheUnitsLanguage) {
+  tDA5DemoContents demo;
+  MakeDemoLibrary(&demo);
+  ASSERT_EQ(demo.ExitPositions.size(), 2u);
+  constexpr int32_t kGerman = 4, kGreek = 21;
+  const struct {
+    int32_t Language;
+    const char* Names[2];
+  } cases[] = {{kGerman, {"Ausfahrt 12A", "Meile 14"}},
+               {kGreek, {"\u0388\u03BE\u03BF\u03B4\u03BF\u03C2 12A", "\u039C\u03AF\u03BB\u03B9 14"}}};
+  std::snprintf(GlobalPathsConfig.Slots[7], kPathsSlotSize, "%s",
+                (FwSourceDir() + "/data/demo/translations/").c_str());
+  for (const auto& c : cases) {
+    tInterfaceGroupManager().SetLanguage(c.Language);
+    SetLanguage(c.Language);
+    for (int32_t i = 0; i < 2; ++i) {
+      SCOPED_TRACE(c.Names[i]);
+      const auto [e, n] = demo.ExitPositions[size_t(i)];
+      const tViewport view = ViewAt(e, n, 12);
+      tTestCanvas canvas(800, 480);
+      DrawChart(view, canvas);
+      std::vector<std::string> labels;
+      for (int16_t kind : ChartKinds()) {
+        tLockScope lock(GetDatabase().ViewSlotLocks[0]);
+        tRef<tMapDrawJob> job = JobFor(kind, view, canvas);
+        job->Language = c.Language;
+        job->CollectsLabels = 1;
+        job->DrawPasses();
+      }
+      {
+        tLockScope lock(GetDatabase().ViewSlotLocks[0]);
+        const tMapLabelArray& drawn = GetDatabase().Labels[0];
+        for (int32_t l = 0; l < drawn.Count; ++l) labels.push_back(Shown(drawn.At(l)->Text));
+      }
+      EXPECT_NE(std::find(labels.begin(), labels.end(), c.Names[i]), labels.end());
+
+      const tMsgDRMapFeatureSelected& hit = Ask({n + 40, e - 40}, view);
+      ASSERT_EQ(hit.found, 1);
+      EXPECT_EQ(Shown(hit.texts[0]), c.Names[i]);
+      tExitLocation exit;
+      tTextPairKey highway;
+      ASSERT_TRUE(FindExitFromMapFeature(hit.feature, exit, highway));
+      tExitInformation information;
+      ASSERT_TRUE(GetExitInformation(tLibraryReadView(), exit, information));
+      const tRef<tDBMapFeature> object = MapFeatureOf(information.Object);
+      ASSERT_TRUE(object);
+      EXPECT_EQ(Shown(object->Name), c.Names[i]);
+    }
+  }
+  tInterfaceGroupManager().SetLanguage(kLanguageNotChosen);
+  SetLanguage(0);
 }
 
 }  // namespace map_feature_selection_test

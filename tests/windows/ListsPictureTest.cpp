@@ -114,6 +114,37 @@ TEST_F(ListsPictureTest, ListBoxesAndDropDowns) {
   golden::ExpectMatchesGolden(canvas, "window_list_boxes", fonttest::DemoFontFingerprint());
 }
 
+// The waypoint editor's grid starts with symbol 10000, the number a failed
+// search also answers: the closed box shows that symbol when the grid holds
+// it, and nothing after a failed search in a grid without it.
+TEST_F(ListsPictureTest, TheClosedSymbolBoxShowsTheFirstSymbolToo) {
+  const std::vector<int32_t> waypointSymbols = {10000, 10035, 10033, 10010};
+  const std::vector<int32_t> arrows = {14, 15, 16, 17};
+  const struct {
+    const char* What;
+    const std::vector<int32_t>& Grid;
+    int32_t Selected;
+    bool Shown;
+  } cases[] = {{"the first waypoint symbol", waypointSymbols, 10000, true},
+               {"another waypoint symbol", waypointSymbols, 10035, true},
+               {"a symbol the grid lacks", arrows, 10000, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const auto draw = [&](tTestCanvas& canvas, bool select) {
+      const tRef<tPackageGraphics> g = GraphicsOn(canvas);
+      WindowColours(*g);
+      tDropDownSymbols symbols(PackPoint(10, 10), PackPoint(120, 30), g, 2, 2, 0, -1, -1);
+      for (int16_t i = 0; i < 4; ++i) symbols.SetSymbol(int16_t(i % 2), int16_t(i / 2), c.Grid[size_t(i)]);
+      if (select) symbols.SelectSymbol(c.Selected);
+      DrawAt(*g, symbols, false, {0, 0, 139, 59});
+    };
+    tTestCanvas empty(140, 60), chosen(140, 60);
+    draw(empty, false);
+    draw(chosen, true);
+    EXPECT_EQ(!chosen.SameAs(empty), c.Shown);
+  }
+}
+
 TEST_F(ListsPictureTest, AnEmptyDropDownOpensNoList) {
   tTestCanvas canvas(200, 120);
   const tRef<tPackageGraphics> g = GraphicsOn(canvas);

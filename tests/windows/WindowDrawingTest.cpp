@@ -99,6 +99,55 @@ TEST_F(WindowDrawingTest, AnEmptyTitleDrawsNoBarAndKeepsTheFont) {
   EXPECT_EQ(other->Graphics->GetFont(), WindowMetrics.ControlFont);
 }
 
+// Pixels of r that differ from the colour fill.
+int32_t Differing(const tTestCanvas& canvas, const tRect& r, uint16_t fill) {
+  int32_t n = 0;
+  for (int32_t y = r.y1; y <= r.y2; ++y)
+    for (int32_t x = r.x1; x <= r.x2; ++x) n += canvas.At(x, y) != fill;
+  return n;
+}
+
+// Accented capitals (French, German, Greek) rise above the capitals a title
+// bar is laid out for: the whole title, its accents and its descenders, is
+// drawn inside the bar, as much ink as the same title shows with room all
+// round.
+TEST_F(WindowDrawingTest, ATitleShowsTheAccentsOfItsCapitalsWhole) {
+  const struct {
+    const char* Title;
+    bool Vertical;
+  } cases[] = {{"\u00C9tat du feu", false},
+               {"\u00C9quipage", false},
+               {"\u00DCbersicht", false},
+               {"\u00C4nderung", false},
+               {"\u038F\u03C1\u03B1 \u03AC\u03C6\u03B9\u03BE\u03B7\u03C2", false},
+               {"\u03A0\u03A1\u039F\u03AA\u039F\u039D", false},
+               {"\u00C9tat", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Title);
+    tTestCanvas canvas(240, 160);
+    tRef<tWindow> window = Make(canvas, 1, 10, 10, 220, 140, c.Title);
+    window->VerticalTitle = c.Vertical;
+    // (The window class chooses the vertical title's colour.)
+    if (c.Vertical) window->Graphics->SetColourDirect(kSlotText, 15);
+    window->Draw();
+    const tRect bar = c.Vertical ? tRect{14, 14, 32, 145} : tRect{13, 13, 226, 31};
+    const uint16_t fill = c.Vertical ? canvas.At(23, 20) : canvas.At(220, 22);
+
+    tTestCanvas open(400, 400);
+    open->FillRect(0, 0, 399, 399, fill);
+    const tRef<tPackageGraphics> g = tRef<tPackageGraphics>::New(tRef<tCanvas>(&*open));
+    g->SelectFont(window->TitleFont);
+    if (c.Vertical)
+      g->SetColourDirect(kSlotText, 15);
+    else
+      g->SetColour(kSlotText, 7);
+    g->DrawText(200, 200, tString(c.Title), 0, c.Vertical ? 90 : 0);
+    const int32_t whole = Differing(open, {0, 0, 399, 399}, fill);
+    ASSERT_GT(whole, 0);
+    EXPECT_EQ(Differing(canvas, bar, fill), whole);
+  }
+}
+
 TEST_F(WindowDrawingTest, HiddenOrSuppressedWindowsDrawNothing) {
   tTestCanvas canvas(50, 50);
   tRef<tWindow> window = Make(canvas, 0, 0, 0, 50, 50);

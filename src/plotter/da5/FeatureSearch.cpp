@@ -155,7 +155,8 @@ void tMapDrawJob::SearchPointRecord(tDA5Library& library, tFileRead& stream,
   points.MapPositions(positions.data());
   const bool perByte = !points.Bytes.IsEmpty() && style;
   const bool exit = (record.Flags & kPointExit) != 0;
-  const tString label = exit ? BuildExitLabel(record) : record.GetLabelText(Units.S[kDepthSelector]);
+  const tString label =
+      exit ? BuildExitLabel(record, Language) : record.GetLabelText(Units.S[kDepthSelector]);
   for (int32_t i = 0; i < points.Count && !Search.Cancelled(); ++i) {
     if (perByte && points.GetOptionalByte(i) < tPointStyleFields{*style}.Threshold()) continue;
     const tMercatorPoint& position = positions[size_t(i)];

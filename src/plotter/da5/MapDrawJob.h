@@ -113,9 +113,10 @@ int64_t SegmentDistance(tScreenPoint32 p, tScreenPoint32 a, tScreenPoint32 b, in
 bool CompareNamePrefix(const tString& name, const tString& filter, bool whole, bool secondTry);
 
 // The name of a highway exit: "Exit" and its number, or "Mile" and its
-// mile marker when it has no number.
-tString BuildExitLabel(const tString& number, int32_t mileMarker);
-tString BuildExitLabel(const tPointAttributes& exit);
+// mile marker when it has no number, worded in the phrase table the
+// selector picks (0: English). Any thread may build it.
+tString BuildExitLabel(const tString& number, int32_t mileMarker, int32_t language);
+tString BuildExitLabel(const tPointAttributes& exit, int32_t language);
 
 // The depth between contours: the inverse-distance mean of the quadrants'
 // values (8.8 fixed-point metres), in the height unit of a selector,

@@ -13,6 +13,7 @@
 #include "graphics/Colours.h"
 #include "graphics/GraphicsState.h"
 #include "kernel/Maths.h"
+#include "kernel/Phrase.h"
 #include "plotter/da5/MapDrawJob.h"
 #include "plotter/da5/PointStyle.h"
 #include "storage/flash/FileRead.h"
@@ -29,6 +30,7 @@ constexpr struct {
 constexpr uint32_t kBoxFlag = 0x1000, kFramedBoxFlag = 0x2000;
 constexpr float kStationScale = 10.0f;  // metres per pixel below which stations show live values
 constexpr int32_t kHighlightScaleLimit = 1000;
+constexpr int32_t kNumberedExitPhrase = 2341, kMileMarkerPhrase = 2342;
 
 int32_t FontForSize(int32_t size) {
   if (size < 13) return 13;
@@ -205,7 +207,7 @@ void tMapDrawJob::DrawPointPositions(tDA5Library& library, tPointAttributes& rec
     }
     const tScreenPoint anchor{Short(screen.x + dx), Short(screen.y - dy)};
     if (!labelBuilt) {
-      label = (record.Flags & kPointExit) ? BuildExitLabel(record) : record.GetLabelText(depthUnit);
+      label = (record.Flags & kPointExit) ? BuildExitLabel(record, Language) : record.GetLabelText(depthUnit);
       labelBuilt = true;
     }
     if (Viewport.metresPerPixelX < kHighlightScaleLimit && IsHighlighted(positions[size_t(i)], label))
@@ -332,13 +334,20 @@ void tMapDrawJob::DrawPointLabel(const tString& source, const tPointStyleHeader&
   Graphics->DrawText(point.x + dx, point.y + dy, text, flags, angle);
 }
 
-tString BuildExitLabel(const tString& number, int32_t mileMarker) {
-  if (!number.IsEmpty()) return tString("Exit ") + number;
-  return tString("Mile ") + tString(mileMarker, false);
+tString BuildExitLabel(const tString& number, int32_t mileMarker, int32_t language) {
+  const bool numbered = !number.IsEmpty();
+  const tString value = numbered ? number : tString(mileMarker, false);
+  tString label(GetPhrase(numbered ? kNumberedExitPhrase : kMileMarkerPhrase, language));
+  // Without a phrase table (no translation file read) the exit keeps the
+  // English wording: a name of its number alone would no longer find the
+  // points made at it.
+  if (label.IsEmpty()) label = tString(numbered ? "Exit [number]" : "Mile [number]");
+  label.ReplaceFirst(tString("[number]"), value);
+  return label;
 }
 
-tString BuildExitLabel(const tPointAttributes& exit) {
-  return BuildExitLabel(exit.DetailText1, exit.DetailValue1);
+tString BuildExitLabel(const tPointAttributes& exit, int32_t language) {
+  return BuildExitLabel(exit.DetailText1, exit.DetailValue1, language);
 }
 
 bool tMapDrawJob::IsHighlighted(const tMercatorPoint& position, const tString& label) const {
