@@ -233,6 +233,29 @@ TEST_F(TidePagesPictureTest, GraphTextsSpeakThePagesLanguage) {
   }
 }
 
+// The moon frame's captions are punctuated as each language's rows are
+// (French puts a no-break space before the colon).
+TEST_F(TidePagesPictureTest, MoonCaptionsSpeakThePagesLanguage) {
+  struct tCase {
+    const char* language;
+    const char* rise;
+    const char* set;
+  } cases[] = {
+      {"English", "Moonrise:", "Moonset:"},
+      {"French", "Lever\u00a0:", "Coucher\u00a0:"},
+      {"German", "Aufgang:", "Untergang:"},
+  };
+  for (const tCase& c : cases) {
+    const tShippedLanguage* language = Shipped(c.language);
+    ASSERT_NE(language, nullptr) << c.language << " is not shipped";
+    Speak(*language);
+    tRef<tWndGPSTides> page = Open<tWndGPSTides>();
+    Moon(*page, 0);
+    EXPECT_EQ(ShownText(page->Label(16)->Caption), c.rise) << c.language;
+    EXPECT_EQ(ShownText(page->Label(17)->Caption), c.set) << c.language;
+  }
+}
+
 TEST_F(TidePagesPictureTest, CurrentPageWaitingDayAndCursor) {
   tRef<tWndGPSCurrents> page = Open<tWndGPSCurrents>();
   // The page asks once it listens, in the options step of its opening.

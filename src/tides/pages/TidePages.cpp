@@ -45,6 +45,9 @@ constexpr int32_t kUpPhrase = 2382;
 constexpr int32_t kDownPhrase = 2383;
 constexpr int32_t kRisingPhrase = 2384;
 constexpr int32_t kFallingPhrase = 2385;
+// The moon frame's captions, colon included as the rows'.
+constexpr int32_t kMoonrisePhrase = 2388;
+constexpr int32_t kMoonsetPhrase = 2389;
 constexpr int32_t kTimeMarkPhrases[9] = {539, 544, 545, 546, 543, 540, 541, 542, 539};
 constexpr int16_t kFirstYear = 2000, kYearCount = 65;
 constexpr int32_t kGraphHeightTide = kTideGraphBottom - kGraphTop;  // 264
@@ -654,8 +657,8 @@ void tWndGPSTides::OnEvent(int32_t event) {
       l->SetCaption(noSet ? tString("--:--") : ShortTimeText(moon.Set, TimeStyle), false);
     if (tLabel* l = Label(18))
       l->SetCaption(noRise ? tString("--:--") : ShortTimeText(moon.Rise, TimeStyle), false);
-    if (tLabel* l = Label(16)) l->SetCaption(Phrase(846, Language) + tString(":"), false);
-    if (tLabel* l = Label(17)) l->SetCaption(Phrase(847, Language) + tString(":"), false);
+    if (tLabel* l = Label(16)) l->SetCaption(Phrase(kMoonrisePhrase, Language), false);
+    if (tLabel* l = Label(17)) l->SetCaption(Phrase(kMoonsetPhrase, Language), false);
     return;
   }
   if (event != kTideEvent) return;
