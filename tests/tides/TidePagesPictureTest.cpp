@@ -116,13 +116,13 @@ public:
     }
     page.OnEvent(kCurrentEventNumber);
   }
-  static void Moon(tWindow& page, int16_t flags) {
+  static void Moon(tWindow& page, int16_t flags, int16_t riseHour = 3, int16_t setHour = 18) {
     {
       tLockScope lock(EventGenerator().Lock);
       tMoonResult& moon = EventGenerator().SunMoon.Moon;
       moon.Valid = true;
-      moon.Rise = Date(2024, 6, 1, 3, 12, 0);
-      moon.Set = Date(2024, 6, 1, 18, 47, 0);
+      moon.Rise = Date(2024, 6, 1, riseHour, 12, 0);
+      moon.Set = Date(2024, 6, 1, setHour, 47, 0);
       moon.Flags = flags;
     }
     page.OnEvent(kMoonEventNumber);
@@ -332,18 +332,31 @@ public:
 TEST_P(TidePagesLanguageTest, EveryTextFitsItsPlace) {
   Speak(GetParam());
   tFitReport report(GetParam());
-  tRef<tWndGPSTides> tide = Open<tWndGPSTides>();
-  Moon(*tide, 0);
-  tTideInformation day = TideReply();
-  for (const std::array<int32_t, 4>& kinds : {std::array<int32_t, 4>{1, 2, 5, 6}, {3, 4, 1, 2}}) {
-    for (size_t k = 0; k < kinds.size(); ++k) day.Events[k].Kind = kinds[k];
-    Reply(*tide, day);
-    ASSERT_NE(Caption(*tide, 13), "<hidden>") << "a fourth row";
-    CheckTexts(*tide, "the tide page", report);
+  // The 12-hour clock's times carry the language's words for the day's
+  // halves.
+  for (const int32_t style : {int32_t(tDateTime::kStyle24Hour), int32_t(tDateTime::kStyle12Hour)}) {
+    SaveDateTimeOptions(style, 1);
+    const std::string clock = style == tDateTime::kStyle12Hour ? " (12-hour clock)" : " (24-hour clock)";
+    tRef<tWndGPSTides> tide = Open<tWndGPSTides>();
+    // The widest times of either clock: "12:12" and "23:47" ("11:47").
+    Moon(*tide, 0, 0, 23);
+    tTideInformation day = TideReply();
+    const int32_t midnight = day.Events[0].Time - (2 * 3600 + 10 * 60);
+    day.Events[0].Time = midnight + 56 * 60;
+    day.Events[3].Time = midnight + 23 * 3600 + 55 * 60;
+    for (const std::array<int32_t, 4>& kinds : {std::array<int32_t, 4>{1, 2, 5, 6}, {3, 4, 1, 2}}) {
+      for (size_t k = 0; k < kinds.size(); ++k) day.Events[k].Kind = kinds[k];
+      Reply(*tide, day);
+      ASSERT_NE(Caption(*tide, 13), "<hidden>") << "a fourth row";
+      CheckTexts(*tide, "the tide page" + clock, report);
+    }
+    tRef<tWndGPSCurrents> current = Open<tWndGPSCurrents>();
+    tCurrentInformation stream = CurrentReply();
+    stream.Events[1].Time += 2 * 3600 + 50 * 60;  // 11:50
+    stream.Events[3].Time += 8 * 3600;            // 23:30
+    Reply(*current, stream);
+    CheckTexts(*current, "the current page" + clock, report);
   }
-  tRef<tWndGPSCurrents> current = Open<tWndGPSCurrents>();
-  Reply(*current, CurrentReply());
-  CheckTexts(*current, "the current page", report);
 }
 
 INSTANTIATE_TEST_SUITE_P(Translations, TidePagesLanguageTest, testing::ValuesIn(ShippedLanguages()),
