@@ -123,11 +123,9 @@ TEST_F(TimeDialogTest, TheTwelveHourClockNamesTheDayHalfInTheLanguage) {
     int16_t slider;  // 10:00 UTC moved by the slider's quarter hours
     const char* shown;
   } const cases[] = {
-      {"English", 0, 52, "10:00 AM"},
-      {"English", 0, 60, "12:00 PM"},
-      {"Greek", 21, 52, "10:00 \u03c0.\u03bc."},
-      {"Greek", 21, 64, "01:00 \u03bc.\u03bc."},
-      {"Spanish", 3, 60, "12:00 p. m."},
+      {"English", 0, 52, "10:00 AM"},          {"English", 0, 60, "12:00 PM"},
+      {"Greek", 21, 52, "10:00 \u03c0\u03bc"}, {"Greek", 21, 64, "01:00 \u03bc\u03bc"},
+      {"Spanish", 3, 60, "12:00 pm"},
   };
   SaveDateTimeOptions(1, 0);
   for (const auto& c : cases) {

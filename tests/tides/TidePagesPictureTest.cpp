@@ -2,6 +2,7 @@
 // the demo fonts: waiting, no data, a day, and a day under the cursor.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "chartpages/GPSPageFixture.h"
@@ -12,6 +13,7 @@
 #include "groups/GroupManagerMessages.h"
 #include "groups/MenuServer.h"
 #include "kernel/UnitOptions.h"
+#include "support/Translations.h"
 #include "tides/SunMoonMessages.h"
 #include "tides/pages/TidePages.h"
 #include "tides/pages/WndFind.h"
@@ -77,6 +79,14 @@ public:
     ScriptFix(50.0, -1.0, 10.0, false, Date(2024, 6, 1, 14, 30, 0));
     parent_ = tRef<tWindow>::New(Record({kGroupDialogs, 1}));
   }
+  // The language's table made current and the pages opened from now on
+  // speaking it, as the unit's windows do once it is chosen.
+  void Speak(const tShippedLanguage& language) {
+    UseShippedLanguage(language);
+    tWindowCreationRecord record = Record({kGroupDialogs, 1});
+    record.Language = language.Index;
+    parent_ = tRef<tWindow>::New(record);
+  }
   template <class tPage>
   tRef<tPage> Open() {
     tRef<tPage> page = tRef<tPage>::New(parent_.Get(), tResourceID());
@@ -106,13 +116,13 @@ public:
     }
     page.OnEvent(kCurrentEventNumber);
   }
-  static void Moon(tWindow& page, int16_t flags) {
+  static void Moon(tWindow& page, int16_t flags, int16_t riseHour = 3, int16_t setHour = 18) {
     {
       tLockScope lock(EventGenerator().Lock);
       tMoonResult& moon = EventGenerator().SunMoon.Moon;
       moon.Valid = true;
-      moon.Rise = Date(2024, 6, 1, 3, 12, 0);
-      moon.Set = Date(2024, 6, 1, 18, 47, 0);
+      moon.Rise = Date(2024, 6, 1, riseHour, 12, 0);
+      moon.Set = Date(2024, 6, 1, setHour, 47, 0);
       moon.Flags = flags;
     }
     page.OnEvent(kMoonEventNumber);
@@ -187,6 +197,65 @@ TEST_F(TidePagesPictureTest, MissingMoonriseShowsNoTime) {
   EXPECT_EQ(Caption(*page, 18), "--:--");
 }
 
+const tShippedLanguage* Shipped(const std::string& name) {
+  static const std::vector<tShippedLanguage> languages = ShippedLanguages();
+  for (const tShippedLanguage& language : languages)
+    if (language.Name == name) return &language;
+  return nullptr;
+}
+
+// The text each graph shows in place of its bars is the page's language's,
+// on the current page as on the tide page.
+TEST_F(TidePagesPictureTest, GraphTextsSpeakThePagesLanguage) {
+  struct tCase {
+    const char* language;
+    int32_t curves;
+    const char* tide;
+    const char* current;
+  } cases[] = {
+      {"English", -1, "Waiting for data...", "Working"},        {"English", 0, "No data", "No Data"},
+      {"German", -1, "Warte auf Daten...", "Berechnung läuft"}, {"German", 0, "Keine Daten", "Keine Daten"},
+      {"French", 0, "Pas de données", "Pas de données"},
+  };
+  for (const tCase& c : cases) {
+    const tShippedLanguage* language = Shipped(c.language);
+    ASSERT_NE(language, nullptr) << c.language << " is not shipped";
+    Speak(*language);
+    tRef<tWndGPSTides> tide = Open<tWndGPSTides>();
+    tRef<tWndGPSCurrents> current = Open<tWndGPSCurrents>();
+    tide->Information.PointCount = c.curves;
+    current->Information.PointCount = c.curves;
+    EXPECT_EQ(ShownText(tide->GraphNotice()), c.tide) << c.language << ", " << c.curves;
+    EXPECT_EQ(ShownText(current->GraphNotice()), c.current) << c.language << ", " << c.curves;
+    // With a curve the bars stand alone.
+    Reply(*current, CurrentReply());
+    EXPECT_EQ(ShownText(current->GraphNotice()), "") << c.language;
+  }
+}
+
+// The moon frame's captions are punctuated as each language's rows are
+// (French puts a no-break space before the colon).
+TEST_F(TidePagesPictureTest, MoonCaptionsSpeakThePagesLanguage) {
+  struct tCase {
+    const char* language;
+    const char* rise;
+    const char* set;
+  } cases[] = {
+      {"English", "Moonrise:", "Moonset:"},
+      {"French", "Lever\u00a0:", "Coucher\u00a0:"},
+      {"German", "Aufgang:", "Untergang:"},
+  };
+  for (const tCase& c : cases) {
+    const tShippedLanguage* language = Shipped(c.language);
+    ASSERT_NE(language, nullptr) << c.language << " is not shipped";
+    Speak(*language);
+    tRef<tWndGPSTides> page = Open<tWndGPSTides>();
+    Moon(*page, 0);
+    EXPECT_EQ(ShownText(page->Label(16)->Caption), c.rise) << c.language;
+    EXPECT_EQ(ShownText(page->Label(17)->Caption), c.set) << c.language;
+  }
+}
+
 TEST_F(TidePagesPictureTest, CurrentPageWaitingDayAndCursor) {
   tRef<tWndGPSCurrents> page = Open<tWndGPSCurrents>();
   // The page asks once it listens, in the options step of its opening.
@@ -217,6 +286,81 @@ TEST_F(TidePagesPictureTest, CurrentPageWaitingDayAndCursor) {
   Reply(*page, CurrentReply());
   EXPECT_NE(Caption(*page, 20), before);
 }
+
+class TidePagesLanguageTest : public TidePagesPictureTest,
+                              public testing::WithParamInterface<tShippedLanguage> {
+public:
+  static int32_t Width(int32_t font, const tString& text) {
+    tShortPair size{0, 0};
+    GetTextWidth(font, text, false, size);
+    return size.first;
+  }
+  // Each shown label's caption within its label, each frame's title within
+  // the frame's top line (8 pixels in from either end) and the graph's
+  // text in place of the bars within the graph.
+  static void CheckTexts(tWndGPSTidePage& page, const std::string& name, tFitReport& report) {
+    for (int32_t i = 0; i < page.ControlCount; ++i) {
+      tControl* control = page.Controls[i].Get();
+      if (!control || control->Caption.IsEmpty()) continue;
+      const std::string where = name + ", control " + std::to_string(i);
+      if (auto* label = dynamic_cast<tLabel*>(control)) {
+        if (label->IsVisible())
+          report.Check(where + ": label", label->Caption, Width(label->FontId, label->Caption), label->Width);
+      } else if (auto* frame = dynamic_cast<tFrame*>(control)) {
+        report.Check(where + ": frame title", frame->Caption, Width(frame->FontId, frame->Caption),
+                     frame->Width - 16);
+      }
+    }
+    const int32_t font = page.Controls[0]->FontId;  // the page's font, the graph's too
+    const int32_t curves = page.CurveCount();
+    for (const int32_t state : {-1, 0}) {
+      SetCurveCount(page, state);
+      report.Check(name + ": the graph's text", page.GraphNotice(), Width(font, page.GraphNotice()),
+                   kGraphRight - kGraphLeft);
+    }
+    SetCurveCount(page, curves);
+  }
+  static void SetCurveCount(tWndGPSTidePage& page, int32_t count) {
+    if (auto* tide = dynamic_cast<tWndGPSTides*>(&page)) tide->Information.PointCount = count;
+    if (auto* current = dynamic_cast<tWndGPSCurrents*>(&page)) current->Information.PointCount = count;
+  }
+};
+
+// The tide and current pages show every text whole in every shipped
+// language: the event rows of each kind, the moon times, the slack list,
+// the frames and the graph's texts.
+TEST_P(TidePagesLanguageTest, EveryTextFitsItsPlace) {
+  Speak(GetParam());
+  tFitReport report(GetParam());
+  // The 12-hour clock's times carry the language's words for the day's
+  // halves.
+  for (const int32_t style : {int32_t(tDateTime::kStyle24Hour), int32_t(tDateTime::kStyle12Hour)}) {
+    SaveDateTimeOptions(style, 1);
+    const std::string clock = style == tDateTime::kStyle12Hour ? " (12-hour clock)" : " (24-hour clock)";
+    tRef<tWndGPSTides> tide = Open<tWndGPSTides>();
+    // The widest times of either clock: "12:12" and "23:47" ("11:47").
+    Moon(*tide, 0, 0, 23);
+    tTideInformation day = TideReply();
+    const int32_t midnight = day.Events[0].Time - (2 * 3600 + 10 * 60);
+    day.Events[0].Time = midnight + 56 * 60;
+    day.Events[3].Time = midnight + 23 * 3600 + 55 * 60;
+    for (const std::array<int32_t, 4>& kinds : {std::array<int32_t, 4>{1, 2, 5, 6}, {3, 4, 1, 2}}) {
+      for (size_t k = 0; k < kinds.size(); ++k) day.Events[k].Kind = kinds[k];
+      Reply(*tide, day);
+      ASSERT_NE(Caption(*tide, 13), "<hidden>") << "a fourth row";
+      CheckTexts(*tide, "the tide page" + clock, report);
+    }
+    tRef<tWndGPSCurrents> current = Open<tWndGPSCurrents>();
+    tCurrentInformation stream = CurrentReply();
+    stream.Events[1].Time += 2 * 3600 + 50 * 60;  // 11:50
+    stream.Events[3].Time += 8 * 3600;            // 23:30
+    Reply(*current, stream);
+    CheckTexts(*current, "the current page" + clock, report);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Translations, TidePagesLanguageTest, testing::ValuesIn(ShippedLanguages()),
+                         ShippedLanguageName);
 
 }  // namespace
 

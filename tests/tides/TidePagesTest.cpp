@@ -175,6 +175,33 @@ TEST(CurrentPage, NineSlacksKeepFourAndMaximaStopAtFour) {
   EXPECT_EQ(MakeCurrentTable(info, SpeedUnit(1), false, none, 0, 0).Rows.size(), 4u);
 }
 
+// The tide table names its rows in the page's language, and names high
+// and low water as a tide table does: not with the level lists' words for
+// "High" and "Low", which another language words differently.
+TEST(TidePageTable, RowNamesSpeakThePagesLanguage) {
+  struct tCase {
+    const char* language;
+    int32_t kind;
+    const char* name;
+  } cases[] = {
+      {"English", 1, "High:"}, {"English", 2, "Low:"},  {"English", 3, "Up:"},      {"English", 4, "Down:"},
+      {"English", 5, "Rise:"}, {"English", 6, "Fall:"}, {"German", 1, "HW:"},       {"German", 2, "NW:"},
+      {"German", 3, "Auf:"},   {"German", 4, "Ab:"},    {"German", 5, "Steigend:"}, {"German", 6, "Fallend:"},
+      {"Greek", 1, "Πλήμη:"},  {"Greek", 2, "Ρηχία:"},  {"French", 1, "PM\u00a0:"},
+  };
+  for (const tCase& c : cases) {
+    const int32_t language = UseShipped(c.language);
+    ASSERT_GE(language, 0) << "no " << c.language << " translation file";
+    tTideInformation info = TideDay();
+    info.EventCount = 1;
+    info.Events[0] = {c.kind, 1.0f, 6 * 3600};
+    const tTideTable t = MakeTideTable(info, DepthUnit(2), 0, language);
+    ASSERT_EQ(t.Rows.size(), 1u);
+    EXPECT_EQ(ShownText(t.Rows[0].Name), c.name) << c.language << ", kind " << c.kind;
+  }
+  SetLanguage(0);
+}
+
 // A page in another language names the maxima and marks the slacks with
 // that language's words for flood and ebb, as the rest of its page does.
 TEST(CurrentPage, TheTableSpeaksThePagesLanguage) {

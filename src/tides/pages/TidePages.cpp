@@ -30,7 +30,24 @@ constexpr int32_t kClosePhrase = 1397;
 constexpr int32_t kDayCaptionPhrase = 1290, kMonthCaptionPhrase = 1291, kYearCaptionPhrase = 1289;
 constexpr int32_t kFirstMonthPhrase = 238;
 // The tide graph's empty states: "No data" and "Waiting for data...".
-constexpr int32_t kNoDataPhrase = 1404, kWaitingPhrase = 1570;
+constexpr int32_t kNoDataPhrase = 1404;
+constexpr int32_t kWaitingPhrase = 1570;
+// The current graph's own: "No Data" and "Working".
+constexpr int32_t kCurrentNoDataPhrase = 2386;
+constexpr int32_t kCurrentWorkingPhrase = 2387;
+// The names of the tide table's rows, colon included so that each
+// language punctuates them its own way. High and low water have phrases
+// of their own: the level lists' "High" and "Low" are worded differently
+// in other languages.
+constexpr int32_t kHighWaterPhrase = 2380;
+constexpr int32_t kLowWaterPhrase = 2381;
+constexpr int32_t kUpPhrase = 2382;
+constexpr int32_t kDownPhrase = 2383;
+constexpr int32_t kRisingPhrase = 2384;
+constexpr int32_t kFallingPhrase = 2385;
+// The moon frame's captions, colon included as the rows'.
+constexpr int32_t kMoonrisePhrase = 2388;
+constexpr int32_t kMoonsetPhrase = 2389;
 constexpr int32_t kTimeMarkPhrases[9] = {539, 544, 545, 546, 543, 540, 541, 542, 539};
 constexpr int16_t kFirstYear = 2000, kYearCount = 65;
 constexpr int32_t kGraphHeightTide = kTideGraphBottom - kGraphTop;  // 264
@@ -209,12 +226,12 @@ tTideTable MakeTideTable(const tTideInformation& info, const tPageUnit& unit, in
     when.FromSeconds(e.Time);
     tTideRow row{tString(), ShortTimeText(when, timeStyle), ValueText(h, 1, unitText)};
     switch (e.Kind) {
-      case 1: row.Name = Phrase(257, language) + tString(":"); break;
-      case 2: row.Name = Phrase(256, language) + tString(":"); break;
-      case 3: row.Name = tString("Up:"); break;
-      case 4: row.Name = tString("Down:"); break;
-      case 5: row.Name = tString("Rise:"); break;
-      case 6: row.Name = tString("Fall:"); break;
+      case 1: row.Name = Phrase(kHighWaterPhrase, language); break;
+      case 2: row.Name = Phrase(kLowWaterPhrase, language); break;
+      case 3: row.Name = Phrase(kUpPhrase, language); break;
+      case 4: row.Name = Phrase(kDownPhrase, language); break;
+      case 5: row.Name = Phrase(kRisingPhrase, language); break;
+      case 6: row.Name = Phrase(kFallingPhrase, language); break;
       default: row = {tString(" "), tString(" "), tString(" ")}; break;
     }
     table.Rows.push_back(row);
@@ -481,8 +498,7 @@ void tWndGPSTidePage::LayoutReadout() {
 }
 
 template <class tBars>
-void tWndGPSTidePage::DrawGraphFrame(int32_t datumY, const tString& noData, const tString& waiting,
-                                     tBars bars, const char*) {
+void tWndGPSTidePage::DrawGraphFrame(int32_t datumY, tBars bars, const char*) {
   tPackageGraphics* g = Graphics.Get();
   if (!g) return;
   const tRect window{X, Y, Right, Bottom};
@@ -501,7 +517,7 @@ void tWndGPSTidePage::DrawGraphFrame(int32_t datumY, const tString& noData, cons
   if (curves <= 0) {
     g->SetColour(1, 4);
     g->SelectFont(kPageFont);
-    g->DrawText((kGraphLeft + kGraphRight) / 2, (kGraphTop + b) / 2, curves == 0 ? noData : waiting, 3, 0);
+    g->DrawText((kGraphLeft + kGraphRight) / 2, (kGraphTop + b) / 2, GraphNotice(), 3, 0);
     g->SetColour(1, 7);
   } else {
     {
@@ -641,8 +657,8 @@ void tWndGPSTides::OnEvent(int32_t event) {
       l->SetCaption(noSet ? tString("--:--") : ShortTimeText(moon.Set, TimeStyle), false);
     if (tLabel* l = Label(18))
       l->SetCaption(noRise ? tString("--:--") : ShortTimeText(moon.Rise, TimeStyle), false);
-    if (tLabel* l = Label(16)) l->SetCaption(Phrase(846, Language) + tString(":"), false);
-    if (tLabel* l = Label(17)) l->SetCaption(Phrase(847, Language) + tString(":"), false);
+    if (tLabel* l = Label(16)) l->SetCaption(Phrase(kMoonrisePhrase, Language), false);
+    if (tLabel* l = Label(17)) l->SetCaption(Phrase(kMoonsetPhrase, Language), false);
     return;
   }
   if (event != kTideEvent) return;
@@ -713,8 +729,12 @@ void tWndGPSTides::Draw() {
     text = ValueText(Information.Points[i].Height * unit.Factor, 1, unitText);
     return kTideGraphBottom - bar;
   };
-  DrawGraphFrame(scale.DatumY, Phrase(kNoDataPhrase, Language), Phrase(kWaitingPhrase, Language), bars,
-                 nullptr);
+  DrawGraphFrame(scale.DatumY, bars, nullptr);
+}
+
+tString tWndGPSTides::GraphNotice() const {
+  if (CurveCount() > 0) return tString();
+  return Phrase(CurveCount() == 0 ? kNoDataPhrase : kWaitingPhrase, Language);
 }
 
 // --- the current page
@@ -848,5 +868,10 @@ void tWndGPSCurrents::Draw() {
     text = ValueText(std::fabs(p.Speed * unit.Factor), 1, unitText);
     return y;
   };
-  DrawGraphFrame(kCurrentZeroY, tString("No Data"), tString("Working"), bars, nullptr);
+  DrawGraphFrame(kCurrentZeroY, bars, nullptr);
+}
+
+tString tWndGPSCurrents::GraphNotice() const {
+  if (CurveCount() > 0) return tString();
+  return Phrase(CurveCount() == 0 ? kCurrentNoDataPhrase : kCurrentWorkingPhrase, Language);
 }

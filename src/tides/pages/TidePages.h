@@ -151,6 +151,10 @@ public:
   // The row the bar of curve point i ends at and its readout text; -1
   // for a point without a bar.
   virtual int32_t BarEnd(int32_t i, tString& text) = 0;
+  // What the graph shows in place of the bars: the page's waiting text
+  // while a request is out, its no-data text for a day without a curve;
+  // empty once there is a curve.
+  virtual tString GraphNotice() const = 0;
 
   tResourceID Station;
   tDateTime PageDate;
@@ -173,8 +177,7 @@ protected:
   // The frame of the graph around the page's own bars; bars(i) draws
   // column i and answers the y its bar ends at, or -1 for none.
   template <class tBars>
-  void DrawGraphFrame(int32_t datumY, const tString& noData, const tString& waiting, tBars bars,
-                      const char* unit);
+  void DrawGraphFrame(int32_t datumY, tBars bars, const char* unit);
   void PlaceReadout(int32_t y, const tString& text);
   // Places the readout and shows or hides the scale labels before the
   // labels are drawn, so that one drawing shows them where the graph puts
@@ -205,6 +208,7 @@ public:
   int32_t CurveCount() const override { return Information.PointCount; }
   void Request() override;
   int32_t BarEnd(int32_t i, tString& text) override;
+  tString GraphNotice() const override;
   void RequestMoonTimes();
   void ShowEvents();
 
@@ -227,6 +231,7 @@ public:
   int32_t CurveCount() const override { return Information.PointCount; }
   void Request() override;
   int32_t BarEnd(int32_t i, tString& text) override;
+  tString GraphNotice() const override;
   void ShowEvents();
 
   tCurrentInformation Information;
