@@ -40,12 +40,19 @@ constexpr bool kSanitizedBuild = false;
 constexpr bool kSanitizedBuild = false;
 #endif
 
+// The waypoint editor's frame over the bottom middle: its symbol box shows
+// the new point's red flag.
+constexpr int kEditorLeft = 235, kEditorTop = 315, kEditorRight = 565;
+
 // Waypoint marks on the chart carry a red flag; the chart's palette has no
-// red.
+// red. Left out: the waypoint editor's frame, whose symbol box shows one.
 int32_t MarkPixels(const std::vector<uint8_t>& screen) {
   int32_t n = 0;
-  for (size_t i = 0; i + 2 < screen.size(); i += 3)
+  for (size_t i = 0; i + 2 < screen.size(); i += 3) {
+    const int x = int(i / 3 % tEmulatorSession::kWidth), y = int(i / 3 / tEmulatorSession::kWidth);
+    if (x >= kEditorLeft && x <= kEditorRight && y >= kEditorTop) continue;
     n += screen[i] > 200 && screen[i + 1] < 60 && screen[i + 2] < 60;
+  }
   return n;
 }
 

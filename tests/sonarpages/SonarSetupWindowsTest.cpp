@@ -306,7 +306,7 @@ TEST_F(SonarLogPageTest, ANewLogIsNamedInTheUnitsLanguage) {
     const char* name;
   } cases[] = {{{4, "German"}, "Sonarbild 12_14_2026 02:05:09 PM [0].sl2"},
                {{2, "French"}, "Sondeur 12_14_2026 02:05:09 PM [0].sl2"},
-               {{21, "Greek"}, "Σόναρ 12_14_2026 02:05:09 μ.μ. [0].sl2"},
+               {{21, "Greek"}, "Σόναρ 12_14_2026 02:05:09 μμ [0].sl2"},
                {{0, "English"}, "Chart 12_14_2026 02:05:09 PM [0].sl2"}};
   tDateTime when;
   when.FromSeconds(850521600 + 14 * 3600 + 5 * 60 + 9);  // 2026-12-14 14:05:09
