@@ -52,6 +52,16 @@ public:
     }
     return rows;
   }
+  // The burn-in test's mode and whether NMEA 0183 input on port A feeds the
+  // GPS, as the sky's message reads them.
+  static void UseInputs(bool burnIn, bool serialInput) {
+    tPackageTests::WriteBurnInMode(burnIn);
+    tPackageSerialServer serial;
+    tSerialPortSettings ports;
+    serial.ReadPortSettings(ports);
+    ports.ExternalGpsA = serialInput ? 1 : 0;
+    serial.WritePortSettings(ports);
+  }
   void Press(tWindow& window, int32_t press, bool release = true) {
     window.HandleCommand(press, 0, 0);
     if (release) window.HandleCommand(press + 1, 0, 0);
@@ -194,12 +204,7 @@ TEST_F(GPSStatusPageTest, TheSkyMessagesTellWhyNoSatelliteIsShown) {
       {"satellites shown", false, false, 3, ""},
   };
   for (const auto& c : cases) {
-    tPackageTests::WriteBurnInMode(c.burnIn);
-    tPackageSerialServer serial;
-    tSerialPortSettings ports;
-    serial.ReadPortSettings(ports);
-    ports.ExternalGpsA = c.serialInput ? 1 : 0;
-    serial.WritePortSettings(ports);
+    UseInputs(c.burnIn, c.serialInput);
     tRef<tWndGPSStatus> page = Open();
     EXPECT_EQ(std::string(page->SkyMessage(c.shown, false).ToUtf8().Get()), c.expected) << c.name;
   }
@@ -246,12 +251,7 @@ TEST_P(GPSStatusPageLanguageTest, TheSkyMessagesAndTheSatelliteListTitleAreTheLa
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
-    tPackageTests::WriteBurnInMode(c.burnIn);
-    tPackageSerialServer serial;
-    tSerialPortSettings ports;
-    serial.ReadPortSettings(ports);
-    ports.ExternalGpsA = c.serialInput ? 1 : 0;
-    serial.WritePortSettings(ports);
+    UseInputs(c.burnIn, c.serialInput);
     if (c.received) GetGPSState().SetAssembledFix(tGPSAssembledFix());
     tWindowCreationRecord record = Record(kGpsStatusPage);
     record.Language = GetParam().Index;
