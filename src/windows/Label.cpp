@@ -1,5 +1,6 @@
 #include "windows/Label.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "graphics/Layout.h"
@@ -62,7 +63,18 @@ void tFrame::Draw(bool) {
   g.DrawBox(X1 + 5, TitleLineY, X1 + CaptionWidth + 11, TitleLineY + 2, kBoxFilled);
   g.SelectFont(FontId);
   g.SetColour(kSlotText, kFrameTitleText);
-  g.DrawText(X1 + 8, Y1 + 1, Caption, kFrameTitleFlags | (Enabled ? 0 : kGreyed), 0);
+  // A frame is drawn clipped to its own rows, and its caption's capitals
+  // start one row below its top: a caption whose accented capitals (É, Ä,
+  // capitals with tonos) rise above the frame's first row goes down as far
+  // as they do; others keep their place.
+  int32_t drop = 0, inkTop = 0, inkBottom = 0;
+  if (g.GetTextInkRows(FontId, Caption, inkTop, inkBottom)) {
+    int16_t lineHeight = 0, topOffset = 0, pixelSize = 0, outline = 0;
+    g.GetFontMetrics(FontId, lineHeight, topOffset, pixelSize, outline);
+    // The caption's line starts topOffset rows above its capitals.
+    drop = std::max(0, topOffset - 1 - inkTop);
+  }
+  g.DrawText(X1 + 8, Y1 + 1 + drop, Caption, kFrameTitleFlags | (Enabled ? 0 : kGreyed), 0);
 }
 
 tLabel::tLabel(uint32_t topLeft, uint32_t size, const tRef<tPackageGraphics>& graphics)

@@ -164,6 +164,29 @@ TEST_F(tLabelAnchorTest, AFrameTitleAsWideAsTheFrameIsCut) {
   EXPECT_TRUE(canvas.GuardsIntact());
 }
 
+// A frame is drawn clipped to its own rows: a caption with accented
+// capitals keeps its whole ink there, as much as it shows with room all
+// round.
+TEST_F(tLabelAnchorTest, AFrameCaptionKeepsTheAccentsOfItsCapitals) {
+  for (const char* caption : {"\u00C9tale", "\u00C4nderung", "\u038F\u03C1\u03B1", "Slack"}) {
+    SCOPED_TRACE(caption);
+    int32_t ink[2] = {};
+    for (int32_t clipped = 0; clipped < 2; ++clipped) {
+      tTestCanvas canvas(160, 80);
+      canvas->FillRect(0, 0, 159, 79, 0x6318);
+      const tRef<tPackageGraphics> g = GraphicsOn(canvas);
+      tFrame frame(PackPoint(10, 20), PackPoint(140, 50), g);
+      frame.SetCaption(tString(caption), false);
+      if (clipped) g->SetClipRect(frame.GetRect());
+      frame.Draw(false);
+      for (int32_t y = 0; y < 80; ++y)
+        for (int32_t x = 18; x < 18 + frame.CaptionWidth; ++x) ink[clipped] += canvas.At(x, y) != 0x6318;
+    }
+    EXPECT_GT(ink[0], 0);
+    EXPECT_EQ(ink[1], ink[0]);
+  }
+}
+
 TEST_F(tLabelAnchorTest, StaticControlsMatchTheirPicture) {
   tWindowFactory::Global().RegisterWindowImages();
   tTestCanvas canvas(420, 300);
