@@ -216,11 +216,14 @@ void tWndGPSRoutes::FillList(bool useRequest) {
   }
   const tString unit = DistanceUnitText(DistanceUnit, Language);
   // The distance column is measured in the fallback language so the
-  // columns stay put whatever language shows.
-  const int16_t wD =
-      RouteTextWidth(Phrase(kRouteDistancePhrase, 0) + tString("()") + DistanceUnitText(DistanceUnit, 0));
-  // The legs column (wL + 10 wide) is sized by its title, which the header
-  // draws in its own font after a margin: the title is kept whole.
+  // columns stay put whatever language shows, and widened where its title,
+  // which the header draws in its own font after a margin, needs more (the
+  // English title too): the title is kept whole, as the legs column's.
+  const tString distance = Phrase(kRouteDistancePhrase, Language) + tString("(") + unit + tString(")");
+  const int16_t wD = std::max<int16_t>(
+      RouteTextWidth(Phrase(kRouteDistancePhrase, 0) + tString("()") + DistanceUnitText(DistanceUnit, 0)),
+      int16_t(tListView::TitleWidth(distance) - 10));
+  // The legs column (wL + 10 wide) is sized by its title likewise.
   const tString legs = Phrase(kLegsPhrase, Language);
   const int16_t wL = std::max<int16_t>(RouteTextWidth(legs), int16_t(tListView::TitleWidth(legs) - 10));
   const int16_t wS = RouteTextWidth(tString("12345678"));
@@ -234,7 +237,7 @@ void tWndGPSRoutes::FillList(bool useRequest) {
   list->SetColumnTitle(1, Phrase(kFirstPhrase, Language));
   list->SetColumnTitle(2, Phrase(kLastPhrase, Language));
   list->SetColumnTitle(3, legs);
-  list->SetColumnTitle(4, Phrase(kRouteDistancePhrase, Language) + tString("(") + unit + tString(")"));
+  list->SetColumnTitle(4, distance);
   int32_t chosen = -1;
   for (int32_t i = 0; i < count; ++i) {
     const tRouteListEntry& entry = entries_[size_t(i)];

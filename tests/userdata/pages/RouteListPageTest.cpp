@@ -96,8 +96,8 @@ TEST_F(RoutePagesTest, TheColumnsAreTitledByWhatTheyHold) {
 
 class RouteListLanguageTest : public RoutePagesTest, public testing::WithParamInterface<tShippedLanguage> {};
 
-// In every shipped language each column's title has its column's room (the
-// last runs on to the list's edge).
+// In every shipped language each column's title has its column's room, the
+// distance column's at the list's right edge included.
 TEST_P(RouteListLanguageTest, EachColumnTitleFitsItsColumn) {
   MakeRoute("Out", {StoreAt("A", 0, 0, 0), StoreAt("B", 0, 1, 0)});
   UseShippedLanguage(GetParam());
@@ -107,7 +107,7 @@ TEST_P(RouteListLanguageTest, EachColumnTitleFitsItsColumn) {
   ASSERT_TRUE(page);
   const tListView& list = *page->List();
   ASSERT_EQ(list.Columns.size(), 5u);
-  for (size_t c = 0; c + 1 < list.Columns.size(); ++c)
+  for (size_t c = 0; c < list.Columns.size(); ++c)
     report.Check("the route list's column " + std::to_string(c) + " title", list.Columns[c].Title,
                  tListView::TitleWidth(list.Columns[c].Title),
                  list.Columns[c].Right - list.Columns[c].Left + 1);
