@@ -49,8 +49,10 @@ if(FW_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 # Line tables are all a sanitizer report or a crash trace needs; full debug
-# information makes every object and link several times larger.
-if(FW_CI)
+# information makes every object and link several times larger
+# (-DFW_FULL_DEBUG_INFO=ON keeps it whole for a debugger).
+option(FW_FULL_DEBUG_INFO "Full debug information in the debug trees (line tables only otherwise)" OFF)
+if(NOT FW_FULL_DEBUG_INFO)
   add_compile_options($<$<CONFIG:Debug>:-g1>)
 endif()
 
@@ -175,10 +177,10 @@ function(fw_library)
 endfunction()
 
 # The headers nearly every test reads (GoogleTest and the standard library),
-# compiled once for all test programs in clang's CI trees: a unity batch
+# compiled once for all test programs in the clang trees' batches: a batch
 # otherwise reads them again. (g++'s precompiled headers do not pay here.)
 set(FW_TEST_PCH OFF)
-if(FW_CI AND FW_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+if(FW_UNITY AND FW_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   set(FW_TEST_PCH ON)
 endif()
 
@@ -226,14 +228,14 @@ function(fw_test_flags target)
     # source alike (a false report, gone in g++ 13).
     target_compile_options(${target} PRIVATE -Wno-restrict)
   endif()
-  # The CI's optimised tree and its ThreadSanitizer tree compile the test
+  # The optimised trees and the ThreadSanitizer tree compile the test
   # programs' own sources without optimisation: the code under test keeps
   # its libraries' -O3 (-O1 under ThreadSanitizer), and the tests'
   # macro-heavy cases take g++ half the time at -O1 and a fifth less again
   # at -O0, clang with ThreadSanitizer less than half. The screen searches
   # the screenshot tests run often are optimised in every tree
   # (fw_test_support).
-  if(FW_CI AND ((CMAKE_BUILD_TYPE STREQUAL "Release" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU") OR FW_TSAN))
+  if((CMAKE_BUILD_TYPE STREQUAL "Release" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU") OR FW_TSAN)
     target_compile_options(${target} PRIVATE -O0)
   endif()
 endfunction()

@@ -8,7 +8,7 @@
 #   scripts/check-translations.sh [LANGUAGE ...]   e.g. scripts/check-translations.sh French Greek
 # LANGUAGE is a name of the language table (French, UK_English, ...). The
 # build tree is build-release/ (FW_BUILD_DIR=<dir> for another); a missing
-# one is configured as CI configures it. The full output is kept in
+# one is configured as the plain Release tree. The full output is kept in
 # <build tree>/translation-checks.log.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -16,7 +16,7 @@ build="${FW_BUILD_DIR:-$root/build-release}"
 log="$build/translation-checks.log"
 
 if [[ ! -f "$build/build.ninja" ]]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFW_CI=ON >/dev/null || exit 2
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null || exit 2
 fi
 
 # The test folders whose sources instantiate checks over the languages.

@@ -11,6 +11,7 @@
 #include "device/ModelTable.h"
 #include "format/Units.h"
 #include "gps/PackageGPS.h"
+#include "graphics/PackageGraphics.h"
 #include "kernel/Ref.h"
 #include "kernel/UnitOptions.h"
 #include "sonar/PackageSonar.h"
