@@ -37,7 +37,19 @@ void tGPSState::ApplySimulatorSettings(const tSimulatorSettings& settings) {
   simSpeed_ = settings.Speed;
   simPositionValid_ = 1;
   simAltitudeValid_ = 1;
+  const bool stopping = simulate_ && !settings.Simulate;
   simulate_ = settings.Simulate ? 1 : 0;
+  if (stopping) HandBackRealFix(GetMilliseconds());
+}
+
+void tGPSState::HandBackRealFix(uint32_t now) {
+  // The simulated track is not where the boat was: the first real fix is
+  // no jump from it.
+  havePrevious_ = 0;
+  if (Passed(now, fixDeadline_))
+    BroadcastLostFix();
+  else
+    BroadcastFix(published_, 0.0);
 }
 
 bool tGPSState::IsSimulating() {
