@@ -46,6 +46,7 @@ void tGPSState::HandBackRealFix(uint32_t now) {
   // The simulated track is not where the boat was: the first real fix is
   // no jump from it.
   havePrevious_ = 0;
+  if (tVekt2kMFD* node = GetNmea2000MfdNode()) node->WithdrawNavigationValues();
   if (Passed(now, fixDeadline_))
     BroadcastLostFix();
   else

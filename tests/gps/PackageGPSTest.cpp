@@ -7,6 +7,7 @@
 #include "GPSTestSupport.h"
 #include "device/ModelTable.h"
 #include "events/PackageEventGenerator.h"
+#include "gps/NMEAInput.h"
 #include "gps/NMEAOutput.h"
 #include "kernel/ComponentServer.h"
 #include "kernel/Maths.h"
@@ -339,6 +340,35 @@ TEST_F(SimulatorTest, SwitchedOffTheSimulatorHandsBackTheRealFixAtOnce) {
   EXPECT_EQ(lost.PositionValid, 0);
   EXPECT_EQ(rmc(lost).substr(0, 16), "$GPRMC,120000,V,");
   EXPECT_EQ(rmc(lost).find("3609."), std::string::npos) << "no replayed digits";
+}
+
+// The simulator hands its values to the node as the unit's own items; once
+// it stops they leave, so that a ground speed or position box reads the
+// live feed again, rather than an item of the unit's that each NMEA 0183
+// fix keeps invalid ("No data" for good).
+TEST_F(SimulatorTest, SwitchedOffTheSimulatorTakesItsValuesOffTheNode) {
+  GetVekt2kHost().Start();
+  tVekt2kMFD* node = GetNmea2000MfdNode();
+  ASSERT_NE(node, nullptr);
+  auto held = [node](int32_t type) {
+    tNmea2000HostScope lock;
+    tDeviceIdent own(kVekt2kDeviceClass);
+    const tVekt2kName name = tVekt2kName::Of(node->GetOwnName(0));
+    own.Name = tDeviceName{name.Low, name.High};
+    tDataIdent ident;
+    ident.DataType = type;
+    return node->DataSources().FindEntry(own).Readings.Get(ident).Ident.DataType == type;
+  };
+  const int32_t items[] = {2, 3, 5, 30, 0};  // position, course, speed, altitude
+  gps_.StoreLastPosition({0.6, -1.5}, 1, 0.0f, 30.0f, 120.0f, 1);
+  Step();
+  for (int32_t type : items) EXPECT_TRUE(held(type)) << type;
+  tSimulatorSettings s;
+  gps_.ReadSimulatorSettings(s);
+  s.Simulate = false;
+  gps_.WriteSimulatorSettings(s);
+  node->PublishGpsFix(tNMEAFixAssembly());  // the live feed's next fix
+  for (int32_t type : items) EXPECT_FALSE(held(type)) << type;
 }
 
 }  // namespace
