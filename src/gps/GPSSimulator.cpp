@@ -8,6 +8,7 @@
 #include "gps/Positions.h"
 #include "kernel/Maths.h"
 #include "kernel/Task.h"
+#include "kernel/Time.h"
 #include "n2k/Vekt2kMFD.h"
 #include "platform/Clock.h"
 
