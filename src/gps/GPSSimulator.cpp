@@ -8,6 +8,7 @@
 #include "gps/Positions.h"
 #include "kernel/Maths.h"
 #include "kernel/Task.h"
+#include "kernel/Time.h"
 #include "n2k/Vekt2kMFD.h"
 #include "platform/Clock.h"
 
@@ -37,7 +38,20 @@ void tGPSState::ApplySimulatorSettings(const tSimulatorSettings& settings) {
   simSpeed_ = settings.Speed;
   simPositionValid_ = 1;
   simAltitudeValid_ = 1;
+  const bool stopping = simulate_ && !settings.Simulate;
   simulate_ = settings.Simulate ? 1 : 0;
+  if (stopping) HandBackRealFix(GetMilliseconds());
+}
+
+void tGPSState::HandBackRealFix(uint32_t now) {
+  // The simulated track is not where the boat was: the first real fix is
+  // no jump from it.
+  havePrevious_ = 0;
+  if (tVekt2kMFD* node = GetNmea2000MfdNode()) node->WithdrawNavigationValues();
+  if (Passed(now, fixDeadline_))
+    BroadcastLostFix();
+  else
+    BroadcastFix(published_, 0.0);
 }
 
 bool tGPSState::IsSimulating() {

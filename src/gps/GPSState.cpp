@@ -178,16 +178,19 @@ void tGPSState::OnNewUTCTime(int32_t seconds) {
     }
     SendReceiverCommand();
     published_.Valid = 0;
-    if (!simulate_ && initialPosition_) {
-      published_.PositionValid = 0;
-      published_.AltitudeValid = 0;
-      published_.Differential = 0;
-      published_.Simulated = 0;
-      published_.DifferentialMode = 0;
-      BroadcastFix(published_, 0.0);
-    }
+    if (!simulate_ && initialPosition_) BroadcastLostFix();
   }
   if (simulate_) SimulatorStep(now);
+}
+
+void tGPSState::BroadcastLostFix() {
+  published_.Valid = 0;
+  published_.PositionValid = 0;
+  published_.AltitudeValid = 0;
+  published_.Differential = 0;
+  published_.Simulated = 0;
+  published_.DifferentialMode = 0;
+  BroadcastFix(published_, 0.0);
 }
 
 // --- Fix update --------------------------------------------------------------
@@ -223,6 +226,8 @@ void tGPSState::UpdateFix(uint32_t now) {
   if (!ProductHasGps() && !dataReceived_) {
     // Real data from an external receiver ends the demonstration.
     tPackageEventGenerator().SaveDemoMode(false);
+    // The simulated track is no place to judge this fix's jump from.
+    if (simulate_) havePrevious_ = 0;
     simulate_ = 0;
     feedingCountdown_ = 2;
   }

@@ -239,6 +239,11 @@ private:
   void UpdateRates(tGPSFix& fix, uint32_t now);
   void UpdateVerticalSpeed(tGPSFix& fix, uint32_t now);
   void BroadcastFix(tGPSFix& fix, double errorMetres);
+  // The published fix, marked lost (no valid position), to the subscribers.
+  void BroadcastLostFix();
+  // The simulator has stopped: the subscribers get the fix of the real
+  // inputs at once, or a lost one when none came within the fix timeout.
+  void HandBackRealFix(uint32_t now);
   void BroadcastTime(int32_t utcSeconds);
   void BroadcastSatellites();
   void BroadcastDGPSStatus(uint32_t now);

@@ -212,6 +212,17 @@ int32_t ReadSatellitesInView(const tString (&sentences)[kNMEASlotCount], bool sb
   return count;
 }
 
+// What a GGA says of the fix's dimensions, for a receiver that sends no GSA:
+// a fix (quality 1 to 5) from four or more satellites is a three-dimensional
+// one when it carries an altitude.
+bool GGAFixIsThreeDimensional(const tString& sentence) {
+  tString working(sentence);
+  for (int32_t i = 0; i < 5; ++i) NextNMEAField(working);  // time, latitude, longitude
+  const int32_t quality = NextNMEAField(working).ParseInteger();
+  const int32_t used = NextNMEAField(working).ParseInteger();
+  return quality >= 1 && quality <= 5 && used >= 4;
+}
+
 void ReadGSA(const tString& sentence, bool ggaAltitude, int32_t stored, tNMEAFixAssembly& out) {
   tGPSFix& fix = out.Fix;
   tString working(sentence);
@@ -325,9 +336,15 @@ void AssembleNMEAFix(const tString (&sentences)[kNMEASlotCount], tLatLon& rememb
   // was stored, and its readers index by the count.
   out.SatelliteCount = static_cast<int16_t>(std::clamp(count, 0, stored));
 
+  // A GSA, when one came, has the last word on the fix type.
+  if (ggaAltitude && GGAFixIsThreeDimensional(sentences[kNMEAKindGGA])) fix.AltitudeValid = 1;
   if (!sentences[kNMEAKindGSA].IsEmpty()) ReadGSA(sentences[kNMEAKindGSA], ggaAltitude, stored, out);
 
-  out.EstimatedError = out.Dops.PositionDilution * (fix.Differential != 0 ? 3.0 : 5.0);
+  // Without a GSA's position dilution, the GGA's horizontal one gives the
+  // estimate: a receiver of RMC and GGA only is not left without one.
+  const double dilution =
+      out.Dops.PositionDilution > 0.0f ? out.Dops.PositionDilution : out.Dops.HorizontalDilution;
+  out.EstimatedError = dilution * (fix.Differential != 0 ? 3.0 : 5.0);
 
   tLatLon position;
   if (rmcUsable) {

@@ -183,6 +183,9 @@ eSimulatorOutcome ToggleSimulator(tCardFileLister lister) {
     simulator.Simulate = simulator.FreeRun = false;
     gps.WriteSimulatorSettings(simulator);
     WriteChartSource(false, 0, true);
+    // A trail replayed into the simulator would start it again a second
+    // later: it ends with it.
+    tPackageEventGenerator().SetTrailPageSlot(-1);
     outcome = kSimulatorStopped;
   } else if (simulator.PageValue1 != 1 && ProductHasSonar()) {
     tSonarChartSource source;

@@ -93,6 +93,20 @@ void tVekt2kCalcData::StoreOwnInvalid(int32_t dataType, uint8_t modifier, uint8_
   UnlockNmea2000Host();
 }
 
+void tVekt2kCalcData::RemoveOwnValue(int32_t dataType, uint8_t modifier, uint8_t instance) {
+  LockNmea2000Host();
+  tDataIdent ident;
+  ident.DataType = dataType;
+  ident.Modifier = modifier;
+  ident.Instance = instance;
+  tDataSourceTable& table = node_->DataSources();
+  int32_t entry = 0, reading = 0;
+  if (table.FindIndex(OwnDevice(*node_), entry) == tDataSourceTable::kFound &&
+      table.At(entry).Readings.IndexOf(ident, reading))
+    table.At(entry).Readings.RemoveAt(reading);
+  UnlockNmea2000Host();
+}
+
 bool tVekt2kCalcData::GetValue(int32_t dataType, uint8_t modifier, uint8_t instance, uint8_t flags,
                                double& value) const {
   tDataIdent ident;

@@ -40,6 +40,7 @@ public:
   virtual void PublishGpsFix(const tNMEAFixAssembly&) {}
   virtual void PublishValue4(double) {}
   virtual void PublishNavigationValues(double, double, double, uint8_t, double, double) {}
+  virtual void WithdrawNavigationValues() {}
   // The five checks on record 162 (the unit's settings store).
   virtual void CheckAlarms();
   virtual void PublishTimeAndTrip() {}
@@ -51,6 +52,8 @@ public:
   void StoreOwnValue(int32_t dataType, uint8_t modifier, uint8_t instance, uint8_t flags, double value);
   // The unit's item made invalid (a missing item is not added).
   void StoreOwnInvalid(int32_t dataType, uint8_t modifier, uint8_t instance, uint8_t flags);
+  // The unit's item taken out of its entry, as if it had never been stored.
+  void RemoveOwnValue(int32_t dataType, uint8_t modifier, uint8_t instance);
   // The current value of an item from the source the data values select;
   // false when it is not valid.
   bool GetValue(int32_t dataType, uint8_t modifier, uint8_t instance, uint8_t flags, double& value) const;
@@ -91,6 +94,8 @@ public:
   void PublishValue4(double feet) override;
   void PublishNavigationValues(double latitude, double longitude, double course, uint8_t altitudeValid,
                                double altitude, double speed) override;
+  // Takes the items PublishNavigationValues stores out again.
+  void WithdrawNavigationValues() override;
   // Every 202nd node step: local date and time, navigation and trip values.
   void PublishTimeAndTrip() override;
   // The local date and time of a UTC date (days since 2000) and time of day

@@ -112,6 +112,10 @@ void tVekt2kCalcDataMFD::PublishNavigationValues(double latitude, double longitu
   if (altitudeValid == 1) StoreOwnValue(0, 0, 0, 0, altitude);
 }
 
+void tVekt2kCalcDataMFD::WithdrawNavigationValues() {
+  for (int32_t type : {30, 5, 2, 3, 0}) RemoveOwnValue(type, 0, 0);
+}
+
 void tVekt2kCalcDataMFD::LocalDateAndTime(double days, double seconds, int32_t offset, double& localDays,
                                           double& localSeconds) {
   localDays = days;

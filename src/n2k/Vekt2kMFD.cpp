@@ -60,6 +60,11 @@ void tVekt2kMFD::PublishNavigationValues(double latitude, double longitude, doub
   calc_->PublishNavigationValues(latitude, longitude, course, altitudeValid, altitude, speed);
 }
 
+void tVekt2kMFD::WithdrawNavigationValues() {
+  tNmea2000HostScope lock;
+  calc_->WithdrawNavigationValues();
+}
+
 void tVekt2kMFD::PublishValue4(double feet) {
   if (IsSimulatedPositionActive()) return;
   tNmea2000HostScope lock;

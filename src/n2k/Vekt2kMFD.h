@@ -48,6 +48,11 @@ public:
   // The simulator's values (not while it is off: they are its own).
   void PublishNavigationValues(double latitude, double longitude, double course, uint8_t altitudeValid,
                                double altitude, double speed);
+  // The simulator has stopped: its values leave the unit's own entry, so
+  // that the items come from the sources that give them (an NMEA 0183
+  // feed) as before it ran, not as items of the unit's that never come
+  // valid again.
+  void WithdrawNavigationValues();
   // The averaged estimated position error, feet; not while simulating.
   void PublishValue4(double feet);
   // A fix assembled from NMEA 0183 (not published while simulating); true

@@ -156,6 +156,39 @@ TEST(NMEAInputTest, AssemblyOfAFullEpoch) {
   EXPECT_EQ(out.Satellites[5].SatelliteNumber, 0);
 }
 
+// A receiver of RMC and GGA only: the GGA's quality, satellites and
+// altitude give the fix type, its horizontal dilution the estimated error.
+// A GSA, when one comes, has the last word on both.
+TEST(NMEAInputTest, WithoutAGSATheGGAGivesTheFixTypeAndTheEstimatedError) {
+  struct tCase {
+    const char* gga;  // fields 6 onwards: quality, used, HDOP, altitude...
+    const char* gsa;  // empty: none
+    int altitudeValid;
+    double error;  // metres
+  } const cases[] = {
+      {"1,09,0.9,12.5,M,50.0,M,,", "", 1, 0.9 * 5.0},
+      {"2,04,0.9,12.5,M,50.0,M,,", "", 1, 0.9 * 3.0},
+      {"1,03,0.9,12.5,M,50.0,M,,", "", 0, 0.9 * 5.0},  // three satellites: no altitude of its own
+      {"1,09,0.9,,M,,M,,", "", 0, 0.9 * 5.0},          // no altitude
+      {"6,09,0.9,12.5,M,50.0,M,,", "", 0, 0.9 * 5.0},  // dead reckoning
+      {"1,09,,12.5,M,50.0,M,,", "", 1, 0.0},           // no dilution: no estimate
+      {"1,09,0.9,12.5,M,50.0,M,,", "$GPGSA,A,2,01,03,05,07,,,,,,,,,2.5,0.9,2.3", 0, 2.5 * 5.0},
+      {"1,09,0.9,12.5,M,50.0,M,,", "$GPGSA,A,3,01,03,05,07,,,,,,,,,2.5,0.9,2.3", 1, 2.5 * 5.0},
+  };
+  for (const tCase& c : cases) {
+    tSlots slots;
+    slots.Set(kNMEAKindRMC, "$GPRMC,120000,A,2546.4600,N,08011.2800,W,1.0,90.0,150624,,");
+    slots.Set(kNMEAKindGGA, std::string("$GPGGA,120000,2546.4600,N,08011.2800,W,") + c.gga);
+    if (*c.gsa != 0) slots.Set(kNMEAKindGSA, c.gsa);
+    tLatLon remembered;
+    tNMEAFixAssembly out;
+    AssembleNMEAFix(slots.sentences, remembered, out);
+    EXPECT_EQ(out.Fix.PositionValid, 1) << c.gga << " " << c.gsa;
+    EXPECT_EQ(out.Fix.AltitudeValid, c.altitudeValid) << c.gga << " " << c.gsa;
+    EXPECT_NEAR(out.EstimatedError, c.error, 1e-6) << c.gga << " " << c.gsa;
+  }
+}
+
 TEST(NMEAInputTest, RMCWithStatusVKeepsSpeedAndCourse) {
   tSlots slots;
   slots.Set(kNMEAKindRMC, "$GPRMC,120000,V,5230.5000,N,00415.2500,W,3.5,270.0,150624,,");

@@ -7,6 +7,8 @@
 #include "GPSTestSupport.h"
 #include "device/ModelTable.h"
 #include "events/PackageEventGenerator.h"
+#include "gps/NMEAInput.h"
+#include "gps/NMEAOutput.h"
 #include "kernel/ComponentServer.h"
 #include "kernel/Maths.h"
 #include "kernel/Serialize.h"
@@ -283,6 +285,90 @@ TEST_F(SimulatorTest, WhileSimulatingOnlySimulatedFixesAreBroadcast) {
   EXPECT_TRUE(Drain().empty());
   EXPECT_EQ(GetGPSState().GetPublishedFix().PositionValid, 1);
   EXPECT_EQ(Step().Simulated, 1);
+}
+
+// Simulation switched off as the menu does: the subscribers (the pages, the
+// unit's own sentences) get the real inputs' fix at once, or a lost one; a
+// replayed position never goes on as a fix of its own.
+TEST_F(SimulatorTest, SwitchedOffTheSimulatorHandsBackTheRealFixAtOnce) {
+  const tLatLon lake{36.15 * kRadiansPerDegree, -95.84 * kRadiansPerDegree};  // the replayed track
+  auto rmc = [](const tGPSFix& fix) {
+    tString sentence;
+    BuildGPRMC(fix, DateTimeOf(SecondsOf(2024, 6, 1, 12)), 0.0, sentence);
+    return std::string(sentence.ToUtf8().Get());
+  };
+  auto switchOff = [&] {
+    tSimulatorSettings s;
+    gps_.ReadSimulatorSettings(s);
+    s.Simulate = s.FreeRun = false;
+    gps_.WriteSimulatorSettings(s);
+    std::vector<tMessageRef> keep;
+    auto fixes = Take<tMsgGPGPSUpdate>(kMsgGPGPSUpdate, keep);
+    EXPECT_EQ(fixes.size(), 1u);
+    return fixes.empty() ? tGPSFix() : fixes.back()->Fix;
+  };
+
+  // A live feed off Miami, then a replay feeds the simulator: only the
+  // replayed fixes go out.
+  GetGPSState().SetPosition(257743000, -801937000);
+  Drain();
+  gps_.StoreLastPosition(lake, 1, 0.0f, 1.0f, 0.0f, 0);
+  ASSERT_TRUE(GetGPSState().IsSimulating());
+  Step();
+  ASSERT_EQ(Step().Simulated, 1);
+  GetGPSState().SetPosition(257743100, -801937000);
+  EXPECT_TRUE(Drain().empty());
+
+  const tGPSFix live = switchOff();
+  EXPECT_EQ(live.Simulated, 0);
+  EXPECT_EQ(live.PositionValid, 1) << "the real fix is no jump from the simulated track";
+  EXPECT_NEAR(live.Latitude * kDegreesPerRadian, 25.77431, 1e-6);
+  EXPECT_EQ(rmc(live).substr(0, 34), "$GPRMC,120000,A,2546.4586,N,08011.");
+  // The next live fix goes out as it came.
+  GetGPSState().SetPosition(257743200, -801937000);
+  std::vector<tMessageRef> keep;
+  auto next = Take<tMsgGPGPSUpdate>(kMsgGPGPSUpdate, keep);
+  ASSERT_EQ(next.size(), 1u);
+  EXPECT_EQ(next[0]->Fix.PositionValid, 1);
+
+  // Without a live fix within its timeout the simulator's end is a lost fix.
+  gps_.StoreLastPosition(lake, 1, 0.0f, 1.0f, 0.0f, 0);
+  Advance(kFixTimeoutMs);
+  ASSERT_EQ(Step().Simulated, 1);
+  const tGPSFix lost = switchOff();
+  EXPECT_EQ(lost.Simulated, 0);
+  EXPECT_EQ(lost.PositionValid, 0);
+  EXPECT_EQ(rmc(lost).substr(0, 16), "$GPRMC,120000,V,");
+  EXPECT_EQ(rmc(lost).find("3609."), std::string::npos) << "no replayed digits";
+}
+
+// The simulator hands its values to the node as the unit's own items; once
+// it stops they leave, so that a ground speed or position box reads the
+// live feed again, rather than an item of the unit's that each NMEA 0183
+// fix keeps invalid ("No data" for good).
+TEST_F(SimulatorTest, SwitchedOffTheSimulatorTakesItsValuesOffTheNode) {
+  GetVekt2kHost().Start();
+  tVekt2kMFD* node = GetNmea2000MfdNode();
+  ASSERT_NE(node, nullptr);
+  auto held = [node](int32_t type) {
+    tNmea2000HostScope lock;
+    tDeviceIdent own(kVekt2kDeviceClass);
+    const tVekt2kName name = tVekt2kName::Of(node->GetOwnName(0));
+    own.Name = tDeviceName{name.Low, name.High};
+    tDataIdent ident;
+    ident.DataType = type;
+    return node->DataSources().FindEntry(own).Readings.Get(ident).Ident.DataType == type;
+  };
+  const int32_t items[] = {2, 3, 5, 30, 0};  // position, course, speed, altitude
+  gps_.StoreLastPosition({0.6, -1.5}, 1, 0.0f, 30.0f, 120.0f, 1);
+  Step();
+  for (int32_t type : items) EXPECT_TRUE(held(type)) << type;
+  tSimulatorSettings s;
+  gps_.ReadSimulatorSettings(s);
+  s.Simulate = false;
+  gps_.WriteSimulatorSettings(s);
+  node->PublishGpsFix(tNMEAFixAssembly());  // the live feed's next fix
+  for (int32_t type : items) EXPECT_FALSE(held(type)) << type;
 }
 
 }  // namespace

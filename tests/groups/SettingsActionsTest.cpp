@@ -10,6 +10,8 @@
 
 #include "TreePaths.h"
 #include "device/ModelTable.h"
+#include "events/EventGenerator.h"
+#include "events/PackageEventGenerator.h"
 #include "format/Units.h"
 #include "gps/PackageGPS.h"
 #include "groups/GroupManagerMessages.h"
@@ -243,6 +245,19 @@ TEST_F(SettingsActionsTest, WithoutSonarTheSimulatorStartsAndStops) {
   // The two toggles, and the replay turning record 8 off at the start: file
   // 44 is no log on the card.
   EXPECT_EQ(inbox_.Count(kMsgGMOptionsChanged), 3);
+}
+
+// The trail editor's simulator replays a trail into the simulator: the
+// simulator switched off ends the replay, which would switch it on again.
+TEST_F(SettingsActionsTest, StoppingTheSimulatorEndsTheTrailReplay) {
+  ResetProductForTest("Velto-5m");
+  tSimulatorSettings simulator = StoredSimulator();
+  simulator.Simulate = true;
+  tPackageGPS().WriteSimulatorSettings(simulator);
+  tPackageEventGenerator().SetTrailPageSlot(2);
+  EXPECT_EQ(ToggleSimulator(&tFakeCard::List), kSimulatorStopped);
+  tLockScope lock(EventGenerator().Lock);
+  EXPECT_EQ(EventGenerator().Navigation.TrailPageSlot, -1);
 }
 
 TEST_F(SettingsActionsTest, WithSonarAndChartTheReplayTakesTheLogAtTheStoredPosition) {

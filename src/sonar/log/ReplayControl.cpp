@@ -128,8 +128,16 @@ void tSonar::MoveReplayTrack(bool moved, const tMercatorPoint& place) {
 }
 
 void tSonar::RunReplayAfterLock(tSonarReplayAfterLock& work) {
-  for (const tSonarReplayAfterLock::tGpsStore& s : work.GpsStores)
-    tPackageGPS().StoreLastPosition(s.Position, s.Valid, s.Course, s.Speed, s.Value, s.Flag);
+  bool drives = false;
+  {
+    tLockScope lock(lock_);
+    drives = stub_.Simulation != 0;
+  }
+  // Positions read before the replay stopped driving the GPS (simulation
+  // switched off meanwhile) would switch the simulator on again.
+  if (drives)
+    for (const tSonarReplayAfterLock::tGpsStore& s : work.GpsStores)
+      tPackageGPS().StoreLastPosition(s.Position, s.Valid, s.Course, s.Speed, s.Value, s.Flag);
   work.GpsStores.clear();
   if (work.StopGpsSimulator) StopReplayGpsSimulator();
   if (work.WriteRecord) {
@@ -224,18 +232,23 @@ void tSonar::ChooseDemoChart() {
       gps.WriteSimulatorSettings(settings);
     }
   }
-  bool knownDemoMode = false, demoLogOpened = false;
+  bool knownDemoMode = false, demoLogOpened = false, chosenPlays = false;
   int32_t storedFileId = -1;
   bool wasActive = false;
   {
     tLockScope lock(lock_);
-    if (on) stub_.Simulation = record.GpsFlag ? 1 : 0;
+    // Only a replay switched on drives the GPS: one switched off must not
+    // feed the simulator, or each position it still read started it again.
+    stub_.Simulation = on && record.GpsFlag ? 1 : 0;
     knownDemoMode = demoModeKnown_ != 0;
     demoLogOpened = demoLogOpened_ != 0;
+    chosenPlays = Replay().Chosen();
     storedFileId = replayFileId_;
     wasActive = replayActive_ != 0;
   }
-  if (!on && demoLogOpened) return;
+  // The unit's own demo log plays on as it is; a replay chosen since is
+  // ended below, and the demo log takes the chart again.
+  if (!on && demoLogOpened && !chosenPlays) return;
   bool demoFlag = false;
   if (!knownDemoMode) {
     tPackageEventGenerator().LoadDemoMode(demoFlag);

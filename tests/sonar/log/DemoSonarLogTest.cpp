@@ -14,6 +14,7 @@
 #include "TreePaths.h"
 #include "events/SonarLogSettings.h"
 #include "gps/GPSState.h"
+#include "gps/PackageGPS.h"
 #include "gps/Positions.h"
 #include "kernel/KernelLock.h"
 #include "kernel/StartupFlags.h"
@@ -335,6 +336,52 @@ TEST_F(DemoChartSourceTest, AMovedTrackTakesTheVesselToThePlaceAndBack) {
   tPackageSonar().MoveReplayTrack(false, tMercatorPoint());
   for (int32_t i = 0; i < 12; ++i) Expire();
   EXPECT_LT(vesselFrom(lake), 2500.0);
+}
+
+// Simulation switched off as the menu does (GPS option 23, then record 8
+// off) while the demo log, chosen with the sonar as the position source,
+// drives the GPS, the unit's own demo log having been opened at the start:
+// the replay stops feeding the GPS at once, and no position it read, before
+// the switch or after, starts the simulator again. The demo log plays on
+// for the chart only.
+TEST_F(DemoChartSourceTest, SwitchedOffTheReplayFeedsTheGpsNoMore) {
+  tGPSState::ResetForTest();
+  const std::vector<uint8_t> log = WriteDemoSonarLog();
+  tFlashTestFolder::WriteFile(demo_ + kDemoSonarLogName, std::string(log.begin(), log.end()));
+  Start();
+  Source(false, 0xFFFFFFFFu);  // the unit's own demo log
+  for (int32_t i = 0; i < 3; ++i) Expire();
+  EXPECT_FALSE(GetGPSState().IsSimulating());
+  const int32_t id = FileId(kDemoSonarLogName);
+  ASSERT_GE(id, 0);
+  Source(true, uint32_t(id));
+  for (int32_t i = 0; i < 4; ++i) Expire();
+  ASSERT_TRUE(GetGPSState().IsSimulating());
+  // Positions read just before the switch, handed on after it.
+  tSonarReplayAfterLock pending;
+  for (int32_t i = 0; i < 20 && pending.GpsStores.empty(); ++i) {
+    tLockScope lock(Sonar().Lock());
+    Sonar().ReplayStep(0, 0);
+    pending = Sonar().Replay().TakeAfterLock();
+  }
+  ASSERT_FALSE(pending.GpsStores.empty());
+
+  tPackageGPS gps;
+  tSimulatorSettings simulator;
+  gps.ReadSimulatorSettings(simulator);
+  simulator.Simulate = simulator.FreeRun = false;
+  gps.WriteSimulatorSettings(simulator);
+  tPackageSonar().WriteSetting8(tSonarChartSource{false, uint32_t(id), false});
+  Sonar().RunReplayAfterLock(pending);
+  for (int32_t i = 0; i < 12; ++i) Expire();
+  EXPECT_FALSE(GetGPSState().IsSimulating());
+  gps.ReadSimulatorSettings(simulator);
+  EXPECT_FALSE(simulator.Simulate);
+  EXPECT_TRUE(Sonar().IsReplayActive());
+  EXPECT_FALSE(Sonar().Replay().Chosen());
+  tMercatorPoint position;
+  uint32_t age = 0;
+  EXPECT_TRUE(GetSonarReplayPosition(position, age)) << "the chart's demo log plays on";
 }
 
 // Across a move the replay starts its course and speed afresh: the first
