@@ -4,6 +4,9 @@
 // where the world has them, at the levels of the wide and the close views,
 // and along a coast the shape of the shoreline itself, checked against a
 // plain rendering of the high-resolution shoreline (basemap/ShoreReference.h).
+// The coasts are drawn as the unit draws its built-in folder: under the
+// folder's render settings, whose texture band decides what is drawn at
+// the close ranges.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +26,10 @@
 #include "basemap/GshhgBins.h"
 #include "basemap/RingCut.h"
 #include "basemap/ShoreReference.h"
+#include "database/RenderSettings.h"
+#include "database/da5/RasterTiles.h"
 #include "graphics/GoldenImage.h"
+#include "storage/store/StoreTestSupport.h"
 
 namespace {
 
@@ -61,6 +68,7 @@ const basemap::tGshhgResolution& HighShoreline() {
 struct tStray {
   int32_t Land = 0, Water = 0, LongestRun = 0;
   std::vector<bool> At;
+  int32_t Levels[5] = {};  // the reference's pixels of each level
 };
 constexpr int32_t kNear = 2;
 
@@ -116,6 +124,43 @@ protected:
     ASSERT_TRUE(library.BackgroundMap);
     database.RegisterLayerKinds();
   }
+  void TearDown() override {
+    if (store_) store_->TearDown();  // the view's options with it
+    {
+      tEventLockExclusive libraries(LibraryLock());
+      GetDatabase().RenderSettings.Clear();
+      ResetRasterScaleLimits();
+    }
+    tChartTest::TearDown();
+  }
+
+  // The texture band on as a listed 3D texture file turns it on, over
+  // every scale (the raster limits the folder's charts set lie within),
+  // with these render settings.
+  void UseRenderSettings(const std::string& xml) {
+    {
+      tEventLockExclusive libraries(LibraryLock());
+      tLayerList& settings = GetDatabase().RenderSettings;
+      settings.Clear();
+      ASSERT_TRUE(ParseRenderSettings(xml.data(), int32_t(xml.size()), settings));
+      ResetRasterScaleLimits();
+      LowerRasterLowerLimit(0);
+      WidenRasterUpperLimit(kRasterLowerLimitStart);
+    }
+    // The view's options live in the store.
+    store_.emplace();
+    store_->SetUp();
+    store_->Restart();
+    tPlotterOptions32 options;
+    ReadPlotterOptions32(0, options);
+    options.chartOption8 = options.chartOption9 = true;
+    SetOptions(0, options);
+  }
+  // Those of the built-in chart folder, where the base map lies.
+  void UseTheBuiltInFolderSettings() {
+    std::ifstream in(FwSourceDir() + "/data/demo/charts/tembra/da5.xml", std::ios::binary);
+    UseRenderSettings(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  }
 
   // The 800 x 480 picture around a place at a scale (ground metres a
   // pixel), kept beside the build for a look. It is drawn as the chart page
@@ -154,6 +199,7 @@ protected:
     view.MetresPerPixel = scale / std::cos(latitude * std::numbers::pi / 180);
     const std::vector<uint8_t> reference = basemap::ReferenceLevels(HighShoreline(), view);
     tStray stray = StrayPixels(isLand, reference, 800, 480);
+    for (const uint8_t level : reference) ++stray.Levels[std::min<uint8_t>(level, 4)];
     std::vector<uint8_t> look(rgb.size());
     for (size_t i = 0; i < reference.size(); ++i) {
       const bool referenceLand = reference[i] % 2 == 1;
@@ -163,6 +209,11 @@ protected:
     golden::WritePng(FwBinaryDir() + "/base-map-" + name + "-shoreline.png", look, 800, 480);
     return stray;
   }
+
+  struct tStore : StoreTest {
+    void TestBody() override {}
+  };
+  std::optional<tStore> store_;
 };
 
 TEST_F(BaseMapTest, LandAndSeaLieWhereTheWorldHasThem) {
@@ -200,23 +251,47 @@ TEST_F(BaseMapTest, LandAndSeaLieWhereTheWorldHasThem) {
 // in their latitudes); the Chesapeake, where a cell's side opened a seam of
 // water through the land. The view's ground metres a pixel: 40 the 20-mile
 // range (its bar 2 miles), 120 the 60-mile range, 20 the 10-mile range, 600
-// the 300-mile range.
+// the 300-mile range. Lakes with islands at the 1, 2 and 5-mile ranges (2,
+// 4 and 10 metres): Vättern with Visingsö, astride the cells' side at 58°N,
+// and Mälaren among the islands round Ekerö; the lake's pixels must be
+// water, the islands' and the shores' land (over the texture band their
+// lakes were left out, the land round them drawn in their place and the
+// islands cut out of it as water).
 TEST_F(BaseMapTest, CoastsFollowTheShoreline) {
+  UseTheBuiltInFolderSettings();
   struct tCoast {
     const char* Name;
     double Latitude, Longitude, Scale;
+    bool Lake;  // the view holds a lake and its islands
   };
   constexpr tCoast kCoasts[] = {
-      {"sydney-20mi", -33.86, 151.21, 40},      {"stockholm-60mi", 59.33, 18.07, 120},
-      {"fiji-10mi", -16.78, -179.97, 20},       {"madagascar-10mi", -16.95, 44.35, 20},
-      {"chesapeake-300mi", 38.98, -76.48, 600},
+      {"sydney-20mi", -33.86, 151.21, 40, false},      {"stockholm-60mi", 59.33, 18.07, 120, false},
+      {"fiji-10mi", -16.78, -179.97, 20, false},       {"madagascar-10mi", -16.95, 44.35, 20, false},
+      {"chesapeake-300mi", 38.98, -76.48, 600, false}, {"vattern-1mi", 58.00, 14.30, 2, true},
+      {"vattern-2mi", 58.00, 14.30, 4, true},          {"vattern-5mi", 58.00, 14.36, 10, true},
+      {"malaren-1mi", 59.32, 17.64, 2, true},          {"malaren-2mi", 59.32, 17.64, 4, true},
+      {"malaren-5mi", 59.32, 17.64, 10, true},
   };
   for (const tCoast& coast : kCoasts) {
     SCOPED_TRACE(coast.Name);
     const tStray stray = CheckCoast(coast.Latitude, coast.Longitude, coast.Scale, coast.Name);
     EXPECT_LT(stray.Land + stray.Water, 800 * 480 / 1000);
     EXPECT_LE(stray.LongestRun, 12);
+    if (!coast.Lake) continue;
+    EXPECT_GT(stray.Levels[2], 800 * 480 / 20) << "lake";
+    EXPECT_GT(stray.Levels[3], 800 * 480 / 20) << "islands";
   }
+}
+
+// Render settings that leave the base map's lakes out over the texture
+// band (as a card's own may): the land round a lake is drawn in its place,
+// and the lake's islands with it, not cut out of it as water.
+TEST_F(BaseMapTest, ALakeLeftOutLeavesItsIslandsLand) {
+  UseRenderSettings(
+      "<?xml version=\"1.0\"?>\n<da5><renderSettings><layersOver3D>\n"
+      "<layer tagName=\"Land\" alpha=\"255\"/>\n</layersOver3D></renderSettings></da5>\n");
+  const std::vector<uint8_t> visingso = Picture(58.00, 14.30, 4, "vattern-2mi-lake-left-out");
+  EXPECT_EQ(Share(visingso, kLandRgb), 1.0);
 }
 
 // The converter cuts each ring to its cell as whole rings. A harbour's two
@@ -273,4 +348,36 @@ TEST_F(BaseMapTest, DISABLED_EveryCoastAtEveryRange) {
     }
 }
 
+}  // namespace
+namespace {
+TEST(ZZFind, Levels) {
+  for (double scale : {2.0, 4.0, 10.0})
+    for (double lat = 57.96; lat <= 58.10; lat += 0.02)
+      for (double lon = 14.24; lon <= 14.48; lon += 0.03) {
+        basemap::tReferenceView view;
+        view.CentreEasting = Easting(lon);
+        view.CentreNorthing = Northing(lat);
+        view.MetresPerPixel = scale / std::cos(lat * std::numbers::pi / 180);
+        const std::vector<uint8_t> r = basemap::ReferenceLevels(HighShoreline(), view);
+        int n[5] = {};
+        for (uint8_t v : r) n[v % 5]++;
+        if (n[1] > 20000 && n[2] > 20000 && (n[3] > 20000 || scale < 5))
+          std::printf("V %g %.2f %.2f: %d %d %d %d\n", scale, lat, lon, n[1], n[2], n[3], n[4]);
+        if (n[2] > 30000 && n[3] > 30000 && scale < 5)
+          std::printf("I %g %.2f %.2f: %d %d %d %d\n", scale, lat, lon, n[1], n[2], n[3], n[4]);
+      }
+  for (double scale : {2.0, 4.0, 10.0})
+    for (double lat = 59.20; lat <= 59.40; lat += 0.02)
+      for (double lon = 17.40; lon <= 17.90; lon += 0.04) {
+        basemap::tReferenceView view;
+        view.CentreEasting = Easting(lon);
+        view.CentreNorthing = Northing(lat);
+        view.MetresPerPixel = scale / std::cos(lat * std::numbers::pi / 180);
+        const std::vector<uint8_t> r = basemap::ReferenceLevels(HighShoreline(), view);
+        int n[5] = {};
+        for (uint8_t v : r) n[v % 5]++;
+        if (n[2] > 40000 && n[3] > 40000)
+          std::printf("M %g %.2f %.2f: %d %d %d %d\n", scale, lat, lon, n[1], n[2], n[3], n[4]);
+      }
+}
 }  // namespace
