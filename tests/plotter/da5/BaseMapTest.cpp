@@ -108,22 +108,31 @@ protected:
     tChartTest::SetUp();
     // By hand, another base map may be checked (FW_BASE_MAP=path).
     const char* other = std::getenv("FW_BASE_MAP");
-    std::ifstream in(other ? std::string(other) : FwSourceDir() + "/data/demo/charts/tembra/WorldBaseMap.da5",
-                     std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(bytes.empty()) << "the build writes the base map";
-    Write("WorldBaseMap.da5", bytes, 1);
+    std::vector<std::string> paths = {other ? std::string(other) : BuiltInFolder() + "WorldBaseMap.da5"};
+    for (const std::string& name : OtherCharts()) paths.push_back(BuiltInFolder() + name);
+    for (size_t i = 0; i < paths.size(); ++i) {
+      std::ifstream in(paths[i], std::ios::binary);
+      const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                       std::istreambuf_iterator<char>());
+      ASSERT_FALSE(bytes.empty()) << "the build writes " << paths[i];
+      Write("chart" + std::to_string(i) + ".da5", bytes, 1);
+    }
     tEventLockExclusive libraries(LibraryLock());
     tDatabase& database = GetDatabase();
-    ASSERT_TRUE(AllocateDA5LibraryList(database.Libraries, 1));
-    ASSERT_TRUE(AllocateDA5Library(database.Libraries.Libraries[0], 1));
-    tDA5Library& library = *database.Libraries.Libraries[0];
-    library.LibraryNumber = 0;
-    Load(library, "WorldBaseMap.da5", 1);
-    ASSERT_TRUE(library.IsUsable());
-    ASSERT_TRUE(library.BackgroundMap);
+    ASSERT_TRUE(AllocateDA5LibraryList(database.Libraries, int32_t(paths.size())));
+    for (size_t i = 0; i < paths.size(); ++i) {
+      ASSERT_TRUE(AllocateDA5Library(database.Libraries.Libraries[int32_t(i)], 1));
+      tDA5Library& library = *database.Libraries.Libraries[int32_t(i)];
+      library.LibraryNumber = int16_t(i);
+      Load(library, "chart" + std::to_string(i) + ".da5", 1);
+      ASSERT_TRUE(library.IsUsable()) << paths[i];
+    }
+    ASSERT_TRUE(database.Libraries.Libraries[0]->BackgroundMap);
     database.RegisterLayerKinds();
   }
+  static std::string BuiltInFolder() { return FwSourceDir() + "/data/demo/charts/tembra/"; }
+  // The built-in folder's charts drawn over the base map.
+  virtual std::vector<std::string> OtherCharts() const { return {}; }
   void TearDown() override {
     if (store_) store_->TearDown();  // the view's options with it
     {
@@ -158,7 +167,7 @@ protected:
   }
   // Those of the built-in chart folder, where the base map lies.
   void UseTheBuiltInFolderSettings() {
-    std::ifstream in(FwSourceDir() + "/data/demo/charts/tembra/da5.xml", std::ios::binary);
+    std::ifstream in(BuiltInFolder() + "da5.xml", std::ios::binary);
     UseRenderSettings(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
   }
 
@@ -292,6 +301,29 @@ TEST_F(BaseMapTest, ALakeLeftOutLeavesItsIslandsLand) {
       "<layer tagName=\"Land\" alpha=\"255\"/>\n</layersOver3D></renderSettings></da5>\n");
   const std::vector<uint8_t> visingso = Picture(58.00, 14.30, 4, "vattern-2mi-lake-left-out");
   EXPECT_EQ(Share(visingso, kLandRgb), 1.0);
+}
+
+// The demo harbour chart over the base map at the 5, 10, 20 and 30-mile
+// ranges round its harbour, where its approach and coast levels are drawn
+// (their regions reach 20 and 60 km out to sea): its land where the base
+// map has land, and its water as the sea, not its bay's shallow band over
+// all of it (a cyan square with the region's outline round it).
+class HarbourChartTest : public BaseMapTest {
+protected:
+  std::vector<std::string> OtherCharts() const override { return {"HarbourDemo.da5"}; }
+};
+
+TEST_F(HarbourChartTest, AtTheCoastsRangesItsWaterIsTheSea) {
+  UseTheBuiltInFolderSettings();
+  constexpr uint32_t kSeaRgb = 0x9CCEFF, kShallowRgb = 0xCEFFFF;
+  for (const auto& [scale, name] : {std::pair{10.0, "harbour-5mi"}, std::pair{20.0, "harbour-10mi"},
+                                    std::pair{40.0, "harbour-20mi"}, std::pair{60.0, "harbour-30mi"}}) {
+    SCOPED_TRACE(name);
+    const std::vector<uint8_t> harbour = Picture(25.789, -80.171, scale, name);
+    EXPECT_EQ(Share(harbour, kShallowRgb), 0.0);
+    EXPECT_GT(Share(harbour, kSeaRgb), 0.2);
+    EXPECT_GT(Share(harbour, kLandRgb), 0.1);
+  }
 }
 
 // The converter cuts each ring to its cell as whole rings. A harbour's two
