@@ -134,7 +134,11 @@ protected:
   // The built-in folder's charts drawn over the base map.
   virtual std::vector<std::string> OtherCharts() const { return {}; }
   void TearDown() override {
-    if (store_) store_->TearDown();  // the view's options with it
+    if (store_) {
+      // The store keeps what it read: a later case would draw with the band on.
+      SetOptions(0, savedOptions_);
+      store_->TearDown();
+    }
     {
       tEventLockExclusive libraries(LibraryLock());
       GetDatabase().RenderSettings.Clear();
@@ -160,8 +164,8 @@ protected:
     store_.emplace();
     store_->SetUp();
     store_->Restart();
-    tPlotterOptions32 options;
-    ReadPlotterOptions32(0, options);
+    ReadPlotterOptions32(0, savedOptions_);
+    tPlotterOptions32 options = savedOptions_;
     options.chartOption8 = options.chartOption9 = true;
     SetOptions(0, options);
   }
@@ -223,6 +227,7 @@ protected:
     void TestBody() override {}
   };
   std::optional<tStore> store_;
+  tPlotterOptions32 savedOptions_;
 };
 
 TEST_F(BaseMapTest, LandAndSeaLieWhereTheWorldHasThem) {
