@@ -17,11 +17,21 @@ namespace basemap {
 namespace {
 
 constexpr uint16_t kAreaLayer = 400, kSoundingLayer = 403, kSymbolLayer = 404;
-enum : int16_t { kHarbourNested, kHarbourLand, kWater, kSounding, kRedBuoy, kGreenBuoy, kLight, kMarina };
+enum : int16_t {
+  kHarbourNested,
+  kHarbourLand,
+  kWater,
+  kSounding,
+  kRedBuoy,
+  kGreenBuoy,
+  kLight,
+  kMarina,
+  kOpenWater
+};
 enum : int32_t { kIconRedBuoy, kIconGreenBuoy, kIconLight, kIconMarina };
 // The chart colours of the demo lake's chart: land, and the 5 - 10 m band
-// for the bay.
-constexpr uint8_t kHarbourLandColour = 20, kHarbourWaterColour = 218;
+// for the bay; the open water farther out in the base map's sea colour.
+constexpr uint8_t kHarbourLandColour = 20, kHarbourWaterColour = 218, kOpenWaterColour = 176;
 
 bool Inside(const tPolygon& ring, const tPoint& p) {
   bool in = false;
@@ -176,6 +186,10 @@ struct tLevel {
   int32_t Step;
   double Scales[4];
   double SoundingSpacing;
+  // The water's area: the bay's shallow band, or for the levels that reach
+  // tens of kilometres out to sea the open water (the bay's band over all
+  // of it showed as a cyan square over the base map's sea).
+  int16_t WaterCode;
 };
 
 struct tMarks {
@@ -224,9 +238,9 @@ tMarks MakeMarks(const tShore& shore, double e0, double n0) {
 std::vector<uint8_t> WriteHarbourChart(const std::string& shorelineFile, std::string& error) {
   const double e0 = Easting(kHarbourLongitude), n0 = Northing(kHarbourLatitude);
   const tLevel levels[] = {
-      {3, 60000, 4, 10, {20000, 3000, 60, 0}, 6000},
-      {2, 20000, 4, 5, {60, 60, 8, 0}, 1500},
-      {1, 5000, 2, 1, {8, 8, 0, 0}, 300},
+      {3, 60000, 4, 10, {20000, 3000, 60, 0}, 6000, kOpenWater},
+      {2, 20000, 4, 5, {60, 60, 8, 0}, 1500, kOpenWater},
+      {1, 5000, 2, 1, {8, 8, 0, 0}, 300, kWater},
   };
   tShore shore;
   if (!ReadShore(shorelineFile, e0 - 61000, n0 - 61000, e0 + 61000, n0 + 61000, shore, error)) return {};
@@ -269,6 +283,7 @@ std::vector<uint8_t> WriteHarbourChart(const std::string& shorelineFile, std::st
       MakeStyledAreaDefinition(areaSpec("Depth area", kHarbourWaterColour))};
   for (int16_t code = kSounding; code <= kMarina; ++code)
     definitions.push_back(MakeStyledPointDefinition(points[size_t(code)]));
+  definitions.push_back(MakeStyledAreaDefinition(areaSpec("Deep area", kOpenWaterColour)));
   std::vector<tDA5TableEntry8> definitionEntries;
   for (const tDA5Definition& definition : definitions) {
     const tDA5Bytes record = WriteFeatureDefinition(kChartVersion, definition);
@@ -320,7 +335,7 @@ std::vector<uint8_t> WriteHarbourChart(const std::string& shorelineFile, std::st
       record.Points = {stored(p)};
       tile->Records.push_back({code, WritePointRecord(points[size_t(code)], record)});
     };
-    // Areas: the bay's water over the whole cell, then land, lakes and
+    // Areas: the level's water over the whole cell, then land, lakes and
     // islands in the shoreline's order, each cut to the cell.
     for (int16_t row = 0; row < level.Cells; ++row)
       for (int16_t column = 0; column < level.Cells; ++column) {
@@ -329,13 +344,13 @@ std::vector<uint8_t> WriteHarbourChart(const std::string& shorelineFile, std::st
         const double e = w + grid.CellWidth, n = s + grid.CellHeight;
         tDA5Tile& tile = grid.Cells[size_t(row) * size_t(level.Cells) + size_t(column)];
         tile.Records.push_back(
-            {kWater,
+            {level.WaterCode,
              WriteAreaRecord("Bay", {StepsAlong({{w, s}, {e, s}, {e, n}, {w, n}, {w, s}}, level.Step)})});
         for (const auto& [areaLevel, ring] : shore.Areas) {
           const tPolygon piece = Clip(ring, w, s, e, n);
           if (piece.empty()) continue;
           tile.Records.push_back(
-              {int16_t(areaLevel % 2 == 1 ? kHarbourLand : kWater),
+              {areaLevel % 2 == 1 ? int16_t(kHarbourLand) : level.WaterCode,
                WriteAreaRecord(areaLevel % 2 == 1 ? "Land" : "Lake", {StepsAlong(piece, level.Step)})});
         }
       }
@@ -359,11 +374,13 @@ std::vector<uint8_t> WriteHarbourChart(const std::string& shorelineFile, std::st
     }
     // The records of each cell in layer order (areas, soundings, marks).
     for (tDA5Tile& tile : grid.Cells)
-      std::stable_sort(
-          tile.Records.begin(), tile.Records.end(), [](const tDA5TileRecord& a, const tDA5TileRecord& b) {
-            const auto layer = [](int16_t code) { return code <= kWater ? 0 : code == kSounding ? 1 : 2; };
-            return layer(a.Code) < layer(b.Code);
-          });
+      std::stable_sort(tile.Records.begin(), tile.Records.end(),
+                       [](const tDA5TileRecord& a, const tDA5TileRecord& b) {
+                         const auto layer = [](int16_t code) {
+                           return code <= kWater || code == kOpenWater ? 0 : code == kSounding ? 1 : 2;
+                         };
+                         return layer(a.Code) < layer(b.Code);
+                       });
     block.Data = WriteTileGrid(grid);
     blocks.push_back(std::move(block));
   }

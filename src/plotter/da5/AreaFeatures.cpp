@@ -66,6 +66,11 @@ void tMapDrawJob::FlushFillBatch() {
   if (Graphics) Graphics->FillPolygon();
 }
 
+void tMapDrawJob::CloseFillBatch() {
+  if (FillBatchOpen) SweepAfterEarlyFill = 1;
+  FlushFillBatch();
+}
+
 void tMapDrawJob::DrawAreaFeatures(tDA5Library& library, tFileRead& stream, int16_t code, int32_t recordEnd,
                                    const tFeatureDefinition& definition, bool textureArea) {
   const auto* attributes = dynamic_cast<const tAreaAttributes*>(definition.Attributes.Get());
@@ -79,7 +84,10 @@ void tMapDrawJob::DrawAreaFeatures(tDA5Library& library, tFileRead& stream, int1
   }
   const tAreaStyleHeader* style =
       SelectAreaStyle(attributes->Styles.Elements.Get(), attributes->Styles.Count);
-  if (!style && !Searching) return;
+  if (!style && !Searching) {
+    CloseFillBatch();  // left out at this scale (see DrawRecords)
+    return;
+  }
   tAreaAttributes record = *attributes;
   ReadFeatureAttributes(stream, record);
   const int32_t rings = ReadRingCount(stream, recordEnd);
@@ -107,6 +115,7 @@ void tMapDrawJob::DrawAreaFeatures(tDA5Library& library, tFileRead& stream, int1
     return;
   }
   if (textureArea) {
+    CloseFillBatch();  // its fill is left out (see DrawRecords)
     if (HasOutline(fill)) DrawAreaOutline(*style, stream, recordEnd, rings);
   } else if (filled) {
     FillAreaFeature(style, stream, recordEnd, library, code, rings);

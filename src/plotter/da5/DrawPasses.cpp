@@ -102,7 +102,7 @@ void tMapDrawJob::DrawPasses() {
   Deferred.Clear();
   ShieldRun = 0;
   FillBatchOpen = 0;
-  SweepAfterClip = 0;
+  SweepAfterEarlyFill = 0;
   SecondSweep = 0;
   ReliefLow = 0;
   ReliefHigh = 10000;
@@ -119,7 +119,7 @@ void tMapDrawJob::DrawPasses() {
     }
     DrawPass();
   }
-  if (FillBatchOpen || SweepAfterClip) {
+  if (FillBatchOpen || SweepAfterEarlyFill) {
     FlushFillBatch();
     SecondSweep = 1;
     for (Pass = 0; Pass < passes && !Aborted; ++Pass) DrawPass();
@@ -299,16 +299,14 @@ void tMapDrawJob::DrawClippedEntry(tVisibleRegion& entry, tFileRead& stream, tDA
     const tScreenPoint32 p = Search.ViewPoint;
     if (p.x < clip.x1 || p.x > clip.x2 || p.y < clip.y1 || p.y > clip.y2) return;
   } else if (Graphics) {
-    if (FillBatchOpen) SweepAfterClip = 1;
-    FlushFillBatch();
+    CloseFillBatch();
     Graphics->SaveState();
     Graphics->SetClipRect(clip);
   }
   for (int32_t t = 0; t < entry.TileCount && !walkStopped_; ++t)
     DrawTileTree(entry.Tiles[t], stream, library, 0);
   if (!Searching && Graphics) {
-    if (FillBatchOpen) SweepAfterClip = 1;
-    FlushFillBatch();
+    CloseFillBatch();
     Graphics->RestoreState();
   }
 }
@@ -377,6 +375,7 @@ void tMapDrawJob::DrawRecords(tTileNode& node, tFileRead& stream, tDA5Library& l
                                    : (layer == LayerKind && info.Second <= LayerKind &&
                                       (Pass < passLimit || (Searching && Pass == kFinalPass)) &&
                                       info.SecondScale < ViewScale && ViewScale <= info.FirstScale));
+    bool drawn = false;
     if (candidate) {
       const tFeatureDefinition* definition = DefinitionOf(library, *code, header.Code);
       if (!definition) {
@@ -386,8 +385,14 @@ void tMapDrawJob::DrawRecords(tTileNode& node, tFileRead& stream, tDA5Library& l
       if (TextureAllows(*code, *definition)) {
         stream.Seek(header.Body);
         DrawRecord(library, stream, header, *definition);
+        drawn = true;
       }
     }
+    // The areas on either side of one left out (a lake over the texture
+    // band, out of its scales) may lie one inside the other, as an island
+    // lies in the land round its lake: filled as one batch, the even-odd
+    // fill would cut the island out of the land.
+    if (!drawn && !raster && info.Kind == kAreaFeature && layer == LayerKind && !Searching) CloseFillBatch();
     stream.Seek(header.Next);
   }
   // Read to the end: the next kind starts past this range.

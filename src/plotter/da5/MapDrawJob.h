@@ -263,6 +263,10 @@ public:
   bool SetupLineStyle(const tLineStyleAttributes& style, tLineDrawStyle& out);
   // Fills the open area batch (the passes end with it).
   void FlushFillBatch();
+  // Fills the open batch before its key changes: at a clipped region's
+  // end, or where an area of the layer is left out. The outlines' second
+  // sweep still runs.
+  void CloseFillBatch();
   // The name of street n of a library's street index, with its prefix
   // and suffix phrases (empty when there is none).
   tString BuildStreetName(tDA5Library& library, tFileRead& stream, int32_t street);
@@ -323,9 +327,9 @@ public:
   int16_t Pass = 0;
   uint8_t SecondSweep = 0;
   uint8_t FillBatchOpen = 0;
-  // A batch was filled at a clipped region's end: the outlines' second
-  // sweep still runs.
-  uint8_t SweepAfterClip = 0;
+  // A batch was filled before the passes' end (CloseFillBatch): the
+  // outlines' second sweep still runs.
+  uint8_t SweepAfterEarlyFill = 0;
   // The listed region being drawn: a region under others leaves the points
   // that lie in their part of the view to them.
   const tVisibleRegion* DrawingEntry = nullptr;

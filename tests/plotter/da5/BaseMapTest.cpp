@@ -4,6 +4,9 @@
 // where the world has them, at the levels of the wide and the close views,
 // and along a coast the shape of the shoreline itself, checked against a
 // plain rendering of the high-resolution shoreline (basemap/ShoreReference.h).
+// The coasts are drawn as the unit draws its built-in folder: under the
+// folder's render settings, whose texture band decides what is drawn at
+// the close ranges.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +26,10 @@
 #include "basemap/GshhgBins.h"
 #include "basemap/RingCut.h"
 #include "basemap/ShoreReference.h"
+#include "database/RenderSettings.h"
+#include "database/da5/RasterTiles.h"
 #include "graphics/GoldenImage.h"
+#include "storage/store/StoreTestSupport.h"
 
 namespace {
 
@@ -61,6 +68,7 @@ const basemap::tGshhgResolution& HighShoreline() {
 struct tStray {
   int32_t Land = 0, Water = 0, LongestRun = 0;
   std::vector<bool> At;
+  int32_t Levels[5] = {};  // the reference's pixels of each level
 };
 constexpr int32_t kNear = 2;
 
@@ -100,21 +108,71 @@ protected:
     tChartTest::SetUp();
     // By hand, another base map may be checked (FW_BASE_MAP=path).
     const char* other = std::getenv("FW_BASE_MAP");
-    std::ifstream in(other ? std::string(other) : FwSourceDir() + "/data/demo/charts/tembra/WorldBaseMap.da5",
-                     std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(bytes.empty()) << "the build writes the base map";
-    Write("WorldBaseMap.da5", bytes, 1);
+    std::vector<std::string> paths = {other ? std::string(other) : BuiltInFolder() + "WorldBaseMap.da5"};
+    for (const std::string& name : OtherCharts()) paths.push_back(BuiltInFolder() + name);
+    for (size_t i = 0; i < paths.size(); ++i) {
+      std::ifstream in(paths[i], std::ios::binary);
+      const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                       std::istreambuf_iterator<char>());
+      ASSERT_FALSE(bytes.empty()) << "the build writes " << paths[i];
+      Write("chart" + std::to_string(i) + ".da5", bytes, 1);
+    }
     tEventLockExclusive libraries(LibraryLock());
     tDatabase& database = GetDatabase();
-    ASSERT_TRUE(AllocateDA5LibraryList(database.Libraries, 1));
-    ASSERT_TRUE(AllocateDA5Library(database.Libraries.Libraries[0], 1));
-    tDA5Library& library = *database.Libraries.Libraries[0];
-    library.LibraryNumber = 0;
-    Load(library, "WorldBaseMap.da5", 1);
-    ASSERT_TRUE(library.IsUsable());
-    ASSERT_TRUE(library.BackgroundMap);
+    ASSERT_TRUE(AllocateDA5LibraryList(database.Libraries, int32_t(paths.size())));
+    for (size_t i = 0; i < paths.size(); ++i) {
+      ASSERT_TRUE(AllocateDA5Library(database.Libraries.Libraries[int32_t(i)], 1));
+      tDA5Library& library = *database.Libraries.Libraries[int32_t(i)];
+      library.LibraryNumber = int16_t(i);
+      Load(library, "chart" + std::to_string(i) + ".da5", 1);
+      ASSERT_TRUE(library.IsUsable()) << paths[i];
+    }
+    ASSERT_TRUE(database.Libraries.Libraries[0]->BackgroundMap);
     database.RegisterLayerKinds();
+  }
+  static std::string BuiltInFolder() { return FwSourceDir() + "/data/demo/charts/tembra/"; }
+  // The built-in folder's charts drawn over the base map.
+  virtual std::vector<std::string> OtherCharts() const { return {}; }
+  void TearDown() override {
+    if (store_) {
+      // The store keeps what it read: a later case would draw with the band on.
+      SetOptions(0, savedOptions_);
+      store_->TearDown();
+    }
+    {
+      tEventLockExclusive libraries(LibraryLock());
+      GetDatabase().RenderSettings.Clear();
+      ResetRasterScaleLimits();
+    }
+    tChartTest::TearDown();
+  }
+
+  // The texture band on as a listed 3D texture file turns it on, over
+  // every scale (the raster limits the folder's charts set lie within),
+  // with these render settings.
+  void UseRenderSettings(const std::string& xml) {
+    {
+      tEventLockExclusive libraries(LibraryLock());
+      tLayerList& settings = GetDatabase().RenderSettings;
+      settings.Clear();
+      ASSERT_TRUE(ParseRenderSettings(xml.data(), int32_t(xml.size()), settings));
+      ResetRasterScaleLimits();
+      LowerRasterLowerLimit(0);
+      WidenRasterUpperLimit(kRasterLowerLimitStart);
+    }
+    // The view's options live in the store.
+    store_.emplace();
+    store_->SetUp();
+    store_->Restart();
+    ReadPlotterOptions32(0, savedOptions_);
+    tPlotterOptions32 options = savedOptions_;
+    options.chartOption8 = options.chartOption9 = true;
+    SetOptions(0, options);
+  }
+  // Those of the built-in chart folder, where the base map lies.
+  void UseTheBuiltInFolderSettings() {
+    std::ifstream in(BuiltInFolder() + "da5.xml", std::ios::binary);
+    UseRenderSettings(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
   }
 
   // The 800 x 480 picture around a place at a scale (ground metres a
@@ -154,6 +212,7 @@ protected:
     view.MetresPerPixel = scale / std::cos(latitude * std::numbers::pi / 180);
     const std::vector<uint8_t> reference = basemap::ReferenceLevels(HighShoreline(), view);
     tStray stray = StrayPixels(isLand, reference, 800, 480);
+    for (const uint8_t level : reference) ++stray.Levels[std::min<uint8_t>(level, 4)];
     std::vector<uint8_t> look(rgb.size());
     for (size_t i = 0; i < reference.size(); ++i) {
       const bool referenceLand = reference[i] % 2 == 1;
@@ -163,6 +222,12 @@ protected:
     golden::WritePng(FwBinaryDir() + "/base-map-" + name + "-shoreline.png", look, 800, 480);
     return stray;
   }
+
+  struct tStore : StoreTest {
+    void TestBody() override {}
+  };
+  std::optional<tStore> store_;
+  tPlotterOptions32 savedOptions_;
 };
 
 TEST_F(BaseMapTest, LandAndSeaLieWhereTheWorldHasThem) {
@@ -200,22 +265,69 @@ TEST_F(BaseMapTest, LandAndSeaLieWhereTheWorldHasThem) {
 // in their latitudes); the Chesapeake, where a cell's side opened a seam of
 // water through the land. The view's ground metres a pixel: 40 the 20-mile
 // range (its bar 2 miles), 120 the 60-mile range, 20 the 10-mile range, 600
-// the 300-mile range.
+// the 300-mile range. Lakes with islands at the 1, 2 and 5-mile ranges (2,
+// 4 and 10 metres): Vättern with Visingsö, astride the cells' side at 58°N,
+// and Mälaren among the islands round Ekerö; the lake's pixels must be
+// water, the islands' and the shores' land (over the texture band their
+// lakes were left out, the land round them drawn in their place and the
+// islands cut out of it as water).
 TEST_F(BaseMapTest, CoastsFollowTheShoreline) {
+  UseTheBuiltInFolderSettings();
   struct tCoast {
     const char* Name;
     double Latitude, Longitude, Scale;
+    bool Lake;  // the view holds a lake and its islands
   };
   constexpr tCoast kCoasts[] = {
-      {"sydney-20mi", -33.86, 151.21, 40},      {"stockholm-60mi", 59.33, 18.07, 120},
-      {"fiji-10mi", -16.78, -179.97, 20},       {"madagascar-10mi", -16.95, 44.35, 20},
-      {"chesapeake-300mi", 38.98, -76.48, 600},
+      {"sydney-20mi", -33.86, 151.21, 40, false},      {"stockholm-60mi", 59.33, 18.07, 120, false},
+      {"fiji-10mi", -16.78, -179.97, 20, false},       {"madagascar-10mi", -16.95, 44.35, 20, false},
+      {"chesapeake-300mi", 38.98, -76.48, 600, false}, {"vattern-1mi", 58.00, 14.30, 2, true},
+      {"vattern-2mi", 58.00, 14.30, 4, true},          {"vattern-5mi", 58.00, 14.36, 10, true},
+      {"malaren-1mi", 59.32, 17.64, 2, true},          {"malaren-2mi", 59.32, 17.64, 4, true},
+      {"malaren-5mi", 59.32, 17.64, 10, true},
   };
   for (const tCoast& coast : kCoasts) {
     SCOPED_TRACE(coast.Name);
     const tStray stray = CheckCoast(coast.Latitude, coast.Longitude, coast.Scale, coast.Name);
     EXPECT_LT(stray.Land + stray.Water, 800 * 480 / 1000);
     EXPECT_LE(stray.LongestRun, 12);
+    if (!coast.Lake) continue;
+    EXPECT_GT(stray.Levels[2], 800 * 480 / 20) << "lake";
+    EXPECT_GT(stray.Levels[3], 800 * 480 / 20) << "islands";
+  }
+}
+
+// Render settings that leave the base map's lakes out over the texture
+// band (as a card's own may): the land round a lake is drawn in its place,
+// and the lake's islands with it, not cut out of it as water.
+TEST_F(BaseMapTest, ALakeLeftOutLeavesItsIslandsLand) {
+  UseRenderSettings(
+      "<?xml version=\"1.0\"?>\n<da5><renderSettings><layersOver3D>\n"
+      "<layer tagName=\"Land\" alpha=\"255\"/>\n</layersOver3D></renderSettings></da5>\n");
+  const std::vector<uint8_t> visingso = Picture(58.00, 14.30, 4, "vattern-2mi-lake-left-out");
+  EXPECT_EQ(Share(visingso, kLandRgb), 1.0);
+}
+
+// The demo harbour chart over the base map at the 5, 10, 20 and 30-mile
+// ranges round its harbour, where its approach and coast levels are drawn
+// (their regions reach 20 and 60 km out to sea): its land where the base
+// map has land, and its water as the sea, not its bay's shallow band over
+// all of it (a cyan square with the region's outline round it).
+class HarbourChartTest : public BaseMapTest {
+protected:
+  std::vector<std::string> OtherCharts() const override { return {"HarbourDemo.da5"}; }
+};
+
+TEST_F(HarbourChartTest, AtTheCoastsRangesItsWaterIsTheSea) {
+  UseTheBuiltInFolderSettings();
+  constexpr uint32_t kSeaRgb = 0x9CCEFF, kShallowRgb = 0xCEFFFF;
+  for (const auto& [scale, name] : {std::pair{10.0, "harbour-5mi"}, std::pair{20.0, "harbour-10mi"},
+                                    std::pair{40.0, "harbour-20mi"}, std::pair{60.0, "harbour-30mi"}}) {
+    SCOPED_TRACE(name);
+    const std::vector<uint8_t> harbour = Picture(25.789, -80.171, scale, name);
+    EXPECT_EQ(Share(harbour, kShallowRgb), 0.0);
+    EXPECT_GT(Share(harbour, kSeaRgb), 0.2);
+    EXPECT_GT(Share(harbour, kLandRgb), 0.1);
   }
 }
 
@@ -273,4 +385,36 @@ TEST_F(BaseMapTest, DISABLED_EveryCoastAtEveryRange) {
     }
 }
 
+}  // namespace
+namespace {
+TEST(ZZFind, Levels) {
+  for (double scale : {2.0, 4.0, 10.0})
+    for (double lat = 57.96; lat <= 58.10; lat += 0.02)
+      for (double lon = 14.24; lon <= 14.48; lon += 0.03) {
+        basemap::tReferenceView view;
+        view.CentreEasting = Easting(lon);
+        view.CentreNorthing = Northing(lat);
+        view.MetresPerPixel = scale / std::cos(lat * std::numbers::pi / 180);
+        const std::vector<uint8_t> r = basemap::ReferenceLevels(HighShoreline(), view);
+        int n[5] = {};
+        for (uint8_t v : r) n[v % 5]++;
+        if (n[1] > 20000 && n[2] > 20000 && (n[3] > 20000 || scale < 5))
+          std::printf("V %g %.2f %.2f: %d %d %d %d\n", scale, lat, lon, n[1], n[2], n[3], n[4]);
+        if (n[2] > 30000 && n[3] > 30000 && scale < 5)
+          std::printf("I %g %.2f %.2f: %d %d %d %d\n", scale, lat, lon, n[1], n[2], n[3], n[4]);
+      }
+  for (double scale : {2.0, 4.0, 10.0})
+    for (double lat = 59.20; lat <= 59.40; lat += 0.02)
+      for (double lon = 17.40; lon <= 17.90; lon += 0.04) {
+        basemap::tReferenceView view;
+        view.CentreEasting = Easting(lon);
+        view.CentreNorthing = Northing(lat);
+        view.MetresPerPixel = scale / std::cos(lat * std::numbers::pi / 180);
+        const std::vector<uint8_t> r = basemap::ReferenceLevels(HighShoreline(), view);
+        int n[5] = {};
+        for (uint8_t v : r) n[v % 5]++;
+        if (n[2] > 40000 && n[3] > 40000)
+          std::printf("M %g %.2f %.2f: %d %d %d %d\n", scale, lat, lon, n[1], n[2], n[3], n[4]);
+      }
+}
 }  // namespace
