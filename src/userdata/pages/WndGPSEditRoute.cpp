@@ -146,13 +146,7 @@ void tWndGPSEditRoute::CreateControls() {
   }
   for (int32_t i = kNavigateButton; i < ControlCount; ++i)
     if (controls_[i]) controls_[i]->SetFont(kEditorFont);
-  if (list) {
-    list->SetHorizontalScroll(false);
-    // Without the frame a focused list shows nothing until it has a
-    // selected row: an empty route's list looked as if it never took the
-    // focus.
-    list->FocusBox = 1;
-  }
+  if (list) list->SetHorizontalScroll(false);
   SetControlNeighbours(kName, kSave, kPoints, -1, kShown);
   SetControlNeighbours(kShown, NewRoute ? kCancel : kName, kPoints, kName, -1);
   SetControlNeighbours(kPoints, kName, kSave, kName, -1);
@@ -265,6 +259,9 @@ void tWndGPSEditRoute::FillPointList() {
     if (Focus == kPoints) Editing = 0;
     list->SetHelpText(Phrase(kListHelp, Language));
   }
+  // A list with rows shows its selection bar; an empty one would show
+  // nothing when it has the focus, as if it never took it.
+  list->FocusBox = PointCount == 0 ? 1 : 0;
   const int32_t first = list->FirstVisibleRow;
   const int32_t current = list->GetSelectedIndex();
   int32_t select = -1;
