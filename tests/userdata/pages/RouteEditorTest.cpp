@@ -69,10 +69,10 @@ TEST_F(RoutePagesTest, TheEditorsHeaderNamesEachColumnWhole) {
     const tListView& list = *page->List();
     ASSERT_GE(list.Columns.size(), 3u) << mode;
     EXPECT_NE(Text(list.Columns[0].Title), Text(list.Columns[1].Title)) << mode;
-    // Each title has its column's room (the last runs on to the list's edge).
-    for (size_t c = 0; c + 1 < list.Columns.size(); ++c)
-      EXPECT_GE(list.Columns[c].Right - list.Columns[c].Left + 1,
-                tListView::TitleWidth(list.Columns[c].Title))
+    // Each title has its column's room (the last up to the list's inner
+    // edge, where the header clips it).
+    for (size_t c = 0; c < list.Columns.size(); ++c)
+      EXPECT_GE(list.TitleRoom(int32_t(c)), tListView::TitleWidth(list.Columns[c].Title))
           << mode << " column " << c << ": " << Text(list.Columns[c].Title);
   }
   WriteRouteSettings(kRouteListLegs);
