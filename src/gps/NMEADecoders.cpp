@@ -299,7 +299,9 @@ bool DecodeWPL(tWaypointRecord& record, const tString& sentence, const tDateTime
   tString working(sentence);
   tLatLon position;
   if (DecodeNMEALatLon(working, position)) return true;
-  record.Name = NextNMEAField(working);
+  // Cut as the store keeps it, so that the same name sent again replaces
+  // its waypoint before and after a restart alike.
+  record.Name = LimitWaypointName(NextNMEAField(working));
   record.Position = LatLonToMercator(position);
   record.Depth = kNoDepth;
   record.Elevation = 0;

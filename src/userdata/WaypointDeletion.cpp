@@ -4,6 +4,7 @@
 #include "groups/InterfaceGroupManager.h"
 #include "kernel/String.h"
 #include "search/PackageDataSearch.h"
+#include "storage/datastorage/DataStorageEntries.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/datastorage/UserDataRecords.h"
 
@@ -96,4 +97,29 @@ bool DeleteWaypoint(int32_t slot, bool notify) {
     tPackageEventGenerator().PostRedrawEvent(kUserDataChanged);
   }
   return keepVisiting;
+}
+
+int32_t DeleteWaypointsNoRouteUses(const std::vector<int16_t>& slots) {
+  tInterfaceDataStorage storage;
+  std::vector<bool> used(size_t(kMaxWaypointSlots), false);
+  int16_t routes = 0;
+  storage.GetRouteCount(routes);
+  for (int32_t position = 0; position < routes; ++position) {
+    int16_t route = -1;
+    if (storage.GetRouteSlot(position, route) != 0) continue;
+    int16_t legs = 0;
+    storage.GetRouteLegCount(route, legs);
+    for (int32_t leg = 0; leg < legs; ++leg) {
+      int16_t slot = -1;
+      if (storage.GetRouteLeg(route, leg, slot) == 0 && slot >= 0 && slot < kMaxWaypointSlots)
+        used[size_t(slot)] = true;
+    }
+  }
+  int32_t deleted = 0;
+  for (const int16_t slot : slots) {
+    if (slot < 0 || slot >= kMaxWaypointSlots || used[size_t(slot)]) continue;
+    storage.DeleteWaypoint(slot);
+    ++deleted;
+  }
+  return deleted;
 }

@@ -6,6 +6,7 @@
 // Thread ownership: any task; every step goes through the DataStorage proxy.
 
 #include <cstdint>
+#include <vector>
 
 // Deletes a user waypoint: each route leg that names it first gets a new
 // route point (a copy named "(1)", symbol 10043, kind 1) in its place, then
@@ -25,3 +26,8 @@ bool RenumberRoutePointNames(int32_t routeSlot, bool notify);
 // The number of routes whose legs use the slot, each counted once: the data
 // search's count without the route it names.
 int32_t CountRoutesUsingWaypoint(int32_t slot);
+
+// Deletes those of the slots that no route uses, as the waypoint list's
+// delete-all asks; a waypoint a route uses stays, with its name. The routes
+// are walked once, not once per slot. Answers how many were deleted.
+int32_t DeleteWaypointsNoRouteUses(const std::vector<int16_t>& slots);

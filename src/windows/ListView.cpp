@@ -92,6 +92,17 @@ int16_t tListView::TitleWidth(const tString& title) {
   return int16_t(kCellMargin + size.first + 1);
 }
 
+int16_t tListView::TitleRoom(int32_t column) const {
+  if (!ValidColumn(column)) return 0;
+  const tListColumn& c = Columns[size_t(column)];
+  // Column coordinates start at the inner left edge (X1 + 2); the header
+  // ends at the inner right edge (X2 - 2).
+  const int32_t innerRight = X2 - X1 - 4;
+  const bool wide = size_t(column) + 1 == Columns.size() || c.Title.Length() == 0;
+  const int32_t right = wide ? innerRight : std::min<int32_t>(c.Right, innerRight);
+  return int16_t(std::max<int32_t>(right - c.Left + 1, 0));
+}
+
 void tListView::SetColumnTitle(int32_t column, const tString& text) {
   if (!ValidColumn(column)) return;
   Columns[size_t(column)].Title = text;

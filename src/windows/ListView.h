@@ -60,6 +60,10 @@ public:
 
   // The width a column needs to show title whole in the header line.
   static int16_t TitleWidth(const tString& title);
+  // The pixels the header gives the column's title, unscrolled: to the
+  // column's right end, clipped at the list's inner right edge, up to which
+  // the last column's (and an untitled column's) title runs.
+  int16_t TitleRoom(int32_t column) const;
   void AddColumn(int32_t type, int16_t left, int16_t right, int32_t font);
   void SetColumnTitle(int32_t column, const tString& text);
   void SetColumnFont(int32_t column, int32_t font);

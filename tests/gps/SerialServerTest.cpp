@@ -354,6 +354,28 @@ TEST_F(SerialServerTest, WPLStoresAWaypointOnceAndRaisesEvent49) {
   EXPECT_EQ(Waypoints().size(), 2u);
 }
 
+// A WPL name longer than the store keeps is cut as it arrives: the same
+// name sent again after a restart still replaces its waypoint.
+TEST_F(SerialServerTest, ALongWPLNameIsCutAsItArrivesAndKeptSoAcrossARestart) {
+  ComponentServer.RegisterComponent(kEventGeneratorComponent, kPackagePriority, Box());
+  const std::string names[] = {std::string(1000, 'A'), std::string(1900, 'B')};
+  const auto send = [&](const std::string& name) {
+    Dispatch(Finished("$GPWPL,5230.5000,N,00415.2500,W," + name), kNmeaPort);
+  };
+  for (const std::string& name : names) send(name);
+  const auto stored = [&] {
+    std::vector<std::string> kept;
+    for (const tWaypointRecord& record : Waypoints()) kept.push_back(SerialServerText(record.Name));
+    return kept;
+  };
+  const std::vector<std::string> cut = {std::string(128, 'A'), std::string(128, 'B')};
+  EXPECT_EQ(stored(), cut);
+  Restart();
+  EXPECT_EQ(stored(), cut);
+  send(names[0]);
+  EXPECT_EQ(Waypoints().size(), 2u) << "the waypoint of that name is replaced";
+}
+
 TEST_F(SerialServerTest, DSCWithExpansionReplacesOnlyTheCallersOwnWaypoint) {
   ComponentServer.RegisterComponent(kEventGeneratorComponent, kPackagePriority, Box());
   // A waypoint of another vessel whose MMSI shares the first eight digits.

@@ -25,14 +25,9 @@ int32_t Commit(int32_t& offset) {
 }  // namespace
 
 void WriteShortName(tSerialize& stream, const tString& name) {
-  const tCharRef utf8 = name.ToUtf8();
+  const tCharRef utf8 = LimitWaypointName(name).ToUtf8();
   const char* bytes = utf8.Get();
-  int32_t count = utf8.Length();
-  if (count > kMaxShortNameBytes) {
-    count = kMaxShortNameBytes;
-    // Never leave half a character at the cut.
-    while (count > 0 && (static_cast<uint8_t>(bytes[count]) & 0xC0) == 0x80) --count;
-  }
+  const int32_t count = utf8.Length();
   stream.WriteUInt8(static_cast<uint8_t>(count));
   for (int32_t i = 0; i < count; ++i) stream.WriteChar(bytes[i]);
 }

@@ -19,7 +19,7 @@
 
 class tSerialize;
 
-constexpr int32_t kMaxShortNameBytes = 128;
+constexpr int32_t kMaxShortNameBytes = kMaxWaypointNameBytes;
 constexpr int32_t kTrailFullPoint = -32768;
 constexpr int32_t kPackedDataIdentSize = 21;
 

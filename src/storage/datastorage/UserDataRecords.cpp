@@ -10,6 +10,16 @@ constexpr tUnit kSeparator = MakeUnit('~');
 
 }  // namespace
 
+tString LimitWaypointName(const tString& name) {
+  const tCharRef utf8 = name.ToUtf8();
+  int32_t count = utf8.Length();
+  if (count <= kMaxWaypointNameBytes) return name;
+  const char* bytes = utf8.Get();
+  count = kMaxWaypointNameBytes;
+  while (count > 0 && (static_cast<uint8_t>(bytes[count]) & 0xC0) == 0x80) --count;
+  return tString(bytes, count);
+}
+
 bool tWaypointRecord::Equals(const tWaypointRecord& other) const {
   return Position == other.Position && Elevation == other.Elevation && Depth == other.Depth &&
          Name.Equals(other.Name) && Comment.Equals(other.Comment) && CreationTime == other.CreationTime &&

@@ -16,6 +16,13 @@ class tSerialize;
 constexpr float kNoDepth = 99999.0f;
 constexpr int32_t kMaxTrailPoints = 10000;
 constexpr int32_t kMaxRouteLegs = 100;
+// The longest waypoint name the store keeps, in UTF-8 bytes: every name is
+// cut to it when it comes in, so the list shows before a restart what it
+// shows after one.
+constexpr int32_t kMaxWaypointNameBytes = 128;
+
+// The name cut to kMaxWaypointNameBytes, never inside a character.
+tString LimitWaypointName(const tString& name);
 
 class tWaypointRecord {
 public:

@@ -81,7 +81,9 @@ int32_t tDataStorage::WriteWaypoint(int32_t slot, tWaypointEntry& entry) {
 int32_t tDataStorage::StoreWaypoint(int32_t slot, const tWaypointRecord& record, bool write) {
   if (BadWaypointSlot(slot)) return 3;
   tDataStorageLock lock(*this);
-  const int32_t k = record.Name.Length();
+  // Cut here, whichever path the name came by: the store file keeps no more.
+  const tString name = LimitWaypointName(record.Name);
+  const int32_t k = name.Length();
   tWaypointEntry* entry = Waypoints[slot].Get();
   const bool created = entry == nullptr;
   if (entry) {
@@ -103,6 +105,7 @@ int32_t tDataStorage::StoreWaypoint(int32_t slot, const tWaypointRecord& record,
     entry = Waypoints[slot].Get();
   }
   entry->Record = record;
+  entry->Record.Name = name;
   if (!write) return 0;
   if (WriteWaypoint(slot, *entry) == 0) return 0;
   if (created) {

@@ -252,6 +252,16 @@ void tWndGPSEditRoute::FillPointList() {
   }
   tListView* list = List();
   if (!list) return;
+  if (PointCount == 0 && list->Editing) {
+    // The last point was removed while selecting: nothing is left to
+    // select, and EXIT must leave the page rather than end an unseen mode.
+    list->BeginEdit(false);
+    if (Focus == kPoints) Editing = 0;
+    list->SetHelpText(Phrase(kListHelp, Language));
+  }
+  // A list with rows shows its selection bar; an empty one would show
+  // nothing when it has the focus, as if it never took it.
+  list->FocusBox = PointCount == 0 ? 1 : 0;
   const int32_t first = list->FirstVisibleRow;
   const int32_t current = list->GetSelectedIndex();
   int32_t select = -1;
@@ -426,6 +436,14 @@ void tWndGPSEditRoute::OnControlChanged(int32_t index) {
 
 bool tWndGPSEditRoute::OnEnterKey(bool pressed) {
   tListView* list = List();
+  // An empty route has no point to select: ENTER on its list goes straight
+  // to adding the first one.
+  if (list && Focus == kPoints && PointCount == 0 && !list->Editing) {
+    if (pressed) return false;
+    FlutterGiven = 0;
+    RunCommand(kAppend);
+    return true;
+  }
   if (pressed && list && Focus == kPoints) {
     if (!list->Editing) {
       const bool result = tWindow::OnEnterKey(pressed);
@@ -457,11 +475,13 @@ void tWndGPSEditRoute::ShowContextMenu() {
   if (selecting && rows) AddMenuLine(items, 977, 1220, 3, kInsert);
   if (selecting && rows && kind == 0) AddMenuLine(items, 961, 657, 0, kEditWaypoint);
   if (selecting && rows && (kind == 1 || kind == 2)) AddMenuLine(items, 396, 684, 0, kPointData);
-  if (selecting) AddMenuLine(items, 891, 897, 3, kAppend);
+  // Appending needs no selected point, so an empty route (whose list has
+  // nothing to select) is built from here too.
+  AddMenuLine(items, 891, 897, 3, kAppend);
   if (selecting && rows)
     AddMenuLine(items, 1046, kind == 0 ? 1585 : 1584, 0, kind == 0 ? kRemoveWaypoint : kRemovePoint);
   if (selecting && rows) AddMenuLine(items, 1415, 1224, 1, kNavigateFromHere);
-  if (selecting) AddMenuLine(items, 1380, 1380, kEditorSeparator, kNoCommand);
+  AddMenuLine(items, 1380, 1380, kEditorSeparator, kNoCommand);
   AddMenuLine(items, 31, 915, 3, kOptions);
   if (selecting) AddMenuLine(items, 476, 477, 1, kSelect);
   if (!NewRoute) AddMenuLine(items, 474, 475, 1, kSaveRoute);

@@ -218,11 +218,13 @@ void tWndGPSRoutes::FillList(bool useRequest) {
   // The distance column is measured in the fallback language so the
   // columns stay put whatever language shows, and widened where its title,
   // which the header draws in its own font after a margin, needs more (the
-  // English title too): the title is kept whole, as the legs column's.
+  // English title too): the title is kept whole, as the legs column's. The
+  // column ends at the list's outer edge, 4 pixels past the inner one where
+  // the header clips: its title has wD + 6 pixels, not the column's wD + 10.
   const tString distance = Phrase(kRouteDistancePhrase, Language) + tString("(") + unit + tString(")");
   const int16_t wD = std::max<int16_t>(
       RouteTextWidth(Phrase(kRouteDistancePhrase, 0) + tString("()") + DistanceUnitText(DistanceUnit, 0)),
-      int16_t(tListView::TitleWidth(distance) - 10));
+      int16_t(tListView::TitleWidth(distance) - 6));
   // The legs column (wL + 10 wide) is sized by its title likewise.
   const tString legs = Phrase(kLegsPhrase, Language);
   const int16_t wL = std::max<int16_t>(RouteTextWidth(legs), int16_t(tListView::TitleWidth(legs) - 10));

@@ -55,7 +55,6 @@ constexpr int32_t kSortingPhrase = 449;
 constexpr int32_t kSeparator = 1380;
 constexpr int32_t kPlainLine = 0, kLeaveLine = 1, kListLine = 5, kSeparatorLine = 6;
 constexpr int32_t kInfoIcon = 72, kQuestionIcon = 74;
-constexpr int32_t kSomeKeptMessage = 574;
 // "Delete waypoint" / "Delete waypoint [name]?", "Delete the waypoint." or
 // "Keep the waypoint.".
 constexpr int32_t kDeleteWaypointTitle = 945;
@@ -564,17 +563,11 @@ void tWndGPSWaypoints::Close() {
 }
 
 void tWndGPSWaypoints::DeleteAllListed() {
-  bool kept = false;
-  // The rows' slots first: each deletion may make route points that the
-  // list must not see.
+  // Only what the question names: a waypoint a route uses stays, where
+  // deleting it would leave the route an unnamed route point in its place.
   std::vector<int16_t> slots;
   for (int32_t i = 0; Listed(i); ++i) slots.push_back(items_[i].Slot);
-  for (size_t i = 0; i < slots.size(); ++i)
-    if (!DeleteWaypoint(slots[i], false)) kept = true;
-  if (kept) {
-    Pending = kSomeKept;
-    LastChild = ShowNotice(this, kErrorTitle, kSomeKeptMessage, kErrorIcon, kOkPhrase);
-  }
+  DeleteWaypointsNoRouteUses(slots);
   RefillNeeded = true;
   RememberedWaypoint = -1;
   RebuildList(-1);

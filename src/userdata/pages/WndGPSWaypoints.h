@@ -33,13 +33,7 @@ inline constexpr int32_t kInstantWaypointSymbol = 10019;
 
 class tWndGPSWaypoints : public tWindow {
 public:
-  enum eQuestion : int32_t {
-    kNoQuestion = 0,
-    kAskDeleteAll = 1,
-    kDeleteOne = 2,
-    kSomeKept = 4,
-    kWaiting = 5
-  };
+  enum eQuestion : int32_t { kNoQuestion = 0, kAskDeleteAll = 1, kDeleteOne = 2, kWaiting = 5 };
   enum eCommand : int32_t {
     kEdit = 0,
     kNew = 1,

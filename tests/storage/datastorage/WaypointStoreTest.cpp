@@ -96,6 +96,47 @@ TEST_F(WaypointStoreTest, RenameChargesTheNameLengthDifference) {
   EXPECT_EQ(DataStorage.StoreWaypoint(6, WaypointStoreWaypoint("B"), false), 2);
 }
 
+// One limit for a name, kept from the start: the list shows before a
+// restart the name it shows after one, and the budget is charged for it.
+TEST_F(WaypointStoreTest, ALongNameIsCutWhenStoredToWhatTheStoreFileKeeps) {
+  DataStorage.Start();
+  std::string accented;
+  for (int i = 0; i < 100; ++i) accented += "\xC3\xA9";  // "é", two bytes
+  const struct {
+    std::string Name;
+    std::string Kept;
+  } cases[] = {{std::string(1000, 'L'), std::string(128, 'L')},
+               {std::string(1900, 'M'), std::string(128, 'M')},
+               {std::string(128, 'N'), std::string(128, 'N')},
+               {"x" + accented, "x" + accented.substr(0, 126)}};  // never half a character
+  std::vector<int16_t> slots;
+  for (const auto& c : cases) {
+    int16_t slot = -1;
+    ASSERT_EQ(DataStorage.AddWaypoint(WaypointStoreWaypoint(c.Name.c_str()), slot), 0);
+    slots.push_back(slot);
+  }
+  const auto names = [&] {
+    std::vector<std::string> kept;
+    for (int16_t slot : slots) {
+      tWaypointRecord record;
+      EXPECT_EQ(DataStorage.GetWaypoint(slot, record), 0);
+      kept.push_back(Utf8(record.Name));
+    }
+    return kept;
+  };
+  std::vector<std::string> expected;
+  int32_t charged = 0;
+  for (const auto& c : cases) {
+    expected.push_back(c.Kept);
+    charged += 88 + tString(c.Kept.c_str()).Length();
+  }
+  EXPECT_EQ(names(), expected);
+  EXPECT_EQ(DataStorage.MemoryUsed, charged);
+  Restart();
+  EXPECT_EQ(names(), expected);
+  EXPECT_EQ(DataStorage.MemoryUsed, charged);
+}
+
 TEST_F(WaypointStoreTest, NextNameFillsTheFirstGapOfThreeAndFourDigitNames) {
   struct Case {
     std::vector<const char*> names;

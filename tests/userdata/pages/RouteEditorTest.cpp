@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -9,6 +10,7 @@
 #include "graphics/FontTestSupport.h"
 #include "graphics/GoldenImage.h"
 #include "kernel/StringNumbers.h"
+#include "plotter/MapSettings.h"
 #include "plotter/da5/ChartRig.h"
 #include "search/FeatureNames.h"
 #include "windows/AngleFormat.h"
@@ -67,10 +69,10 @@ TEST_F(RoutePagesTest, TheEditorsHeaderNamesEachColumnWhole) {
     const tListView& list = *page->List();
     ASSERT_GE(list.Columns.size(), 3u) << mode;
     EXPECT_NE(Text(list.Columns[0].Title), Text(list.Columns[1].Title)) << mode;
-    // Each title has its column's room (the last runs on to the list's edge).
-    for (size_t c = 0; c + 1 < list.Columns.size(); ++c)
-      EXPECT_GE(list.Columns[c].Right - list.Columns[c].Left + 1,
-                tListView::TitleWidth(list.Columns[c].Title))
+    // Each title has its column's room (the last up to the list's inner
+    // edge, where the header clips it).
+    for (size_t c = 0; c < list.Columns.size(); ++c)
+      EXPECT_GE(list.TitleRoom(int32_t(c)), tListView::TitleWidth(list.Columns[c].Title))
           << mode << " column " << c << ": " << Text(list.Columns[c].Title);
   }
   WriteRouteSettings(kRouteListLegs);
@@ -195,6 +197,88 @@ TEST_F(RoutePagesTest, CancelOnANewRouteDeletesItAndItsPointsAndExitStoresThePro
   uint8_t visible = 0;
   tInterfaceDataStorage().GetRouteVisible(stored->RouteSlot, visible);
   EXPECT_EQ(visible, 1);
+}
+
+// A new route is built through the editor's own keys: its empty list shows
+// that it has the focus, ENTER there and the menu lead to adding the first
+// point from the waypoint list or on the chart, and EXIT leaves the page.
+TEST_F(RoutePagesTest, AnEmptyRouteIsBuiltFromItsEditorAndExitLeavesIt) {
+  const int16_t mark = StoreAt("Mark", 0, 1, 0);
+  tRef<tWndGPSEditRoute> page = OpenEditor(-1);
+  ASSERT_TRUE(page);
+  const int32_t route = page->RouteSlot;
+  ASSERT_GE(route, 0);
+  const auto menu = [&] {
+    tMenuServer::CloseAllMenus();
+    Press(*page, kCommandMenuPress);
+    return std::vector<int32_t>(page->MenuCommands(), page->MenuCommands() + page->MenuCount());
+  };
+  const auto offers = [](const std::vector<int32_t>& lines, int32_t command) {
+    return std::find(lines.begin(), lines.end(), command) != lines.end();
+  };
+  // The list's left border, as drawn.
+  const auto border = [&] {
+    Canvas.Clear();
+    page->PaintFlags[0] = 1;
+    page->Draw();
+    std::string column;
+    for (int32_t y = page->List()->Y1; y <= page->List()->Y2; ++y)
+      column += std::to_string(Canvas.At(5, y)) + ",";
+    return column;
+  };
+  const std::string unfocused = border();
+  EXPECT_TRUE(offers(menu(), tWndGPSEditRoute::kAppend)) << "with the focus on the name";
+
+  Press(*page, kCommandDownPress);
+  ASSERT_EQ(page->Focus, tWndGPSEditRoute::kPoints);
+  EXPECT_NE(border(), unfocused) << "the empty list shows no focus";
+  std::vector<int32_t> lines = menu();
+  EXPECT_TRUE(offers(lines, tWndGPSEditRoute::kAppend));
+  EXPECT_TRUE(offers(lines, tWndGPSEditRoute::kOptions));
+  EXPECT_FALSE(offers(lines, tWndGPSEditRoute::kInsert)) << "no point to insert before";
+  EXPECT_FALSE(offers(lines, tWndGPSEditRoute::kRemovePoint));
+
+  // ENTER on the empty list opens the append menu (from the waypoint list,
+  // on the chart) and starts no selection.
+  tMenuServer::CloseAllMenus();
+  Press(*page, kCommandEnterPress);
+  EXPECT_EQ(tMenuServer::GetTopMenu(), 25);
+  EXPECT_FALSE(page->List()->Editing);
+  // Its chart line: the chart's mode that adds the cursor's point at the end.
+  tWindow::NotifyEvent(page.Get(), 67);
+  tMapSettings settings;
+  GetMapSettings(0, settings);
+  EXPECT_EQ(settings.mode, kChartModeBuildRouteFromList);
+  EXPECT_EQ(settings.routeSlot, route);
+  EXPECT_EQ(settings.routePointIndex, 0);
+  // Its list line: the picker, whose pick becomes the route's first point.
+  tWindow::NotifyEvent(page.Get(), 66);
+  auto* picker = dynamic_cast<tWndGPSWaypoints*>(page->LastChild.Get());
+  ASSERT_TRUE(picker);
+  ASSERT_TRUE(picker->Request.Callback);
+  picker->Request.Callback(picker->Request.Requester, mark);
+  page->OnOptionsChanged();
+  ASSERT_EQ(LegCount(route), 1);
+  EXPECT_EQ(Cell(*page->List(), 1, 0), "Mark");
+
+  // Selecting the only point and removing it leaves no hidden selection:
+  // EXIT then leaves the page, storing the route under its proposed name.
+  tMenuServer::CloseAllMenus();
+  Press(*page, kCommandEnterPress);
+  ASSERT_TRUE(page->List()->Editing);
+  lines = menu();
+  EXPECT_TRUE(offers(lines, tWndGPSEditRoute::kInsert));
+  EXPECT_TRUE(offers(lines, tWndGPSEditRoute::kAppend));
+  page->RunCommand(tWndGPSEditRoute::kRemoveWaypoint);
+  page->OnDialogResult(1);
+  page->OnOptionsChanged();
+  ASSERT_EQ(LegCount(route), 0);
+  EXPECT_FALSE(page->List()->Editing);
+  tMenuServer::CloseAllMenus();
+  Press(*page, kCommandExitPress);
+  EXPECT_TRUE(page->CloseRequested);
+  EXPECT_EQ(RouteCount(), 1);
+  EXPECT_TRUE(Exists(mark));
 }
 
 TEST_F(RoutePagesTest, AFullRouteRefusesAnInsertionWithANoticeAndAnnouncesNothing) {

@@ -97,7 +97,8 @@ TEST_F(RoutePagesTest, TheColumnsAreTitledByWhatTheyHold) {
 class RouteListLanguageTest : public RoutePagesTest, public testing::WithParamInterface<tShippedLanguage> {};
 
 // In every shipped language each column's title has its column's room, the
-// distance column's at the list's right edge included.
+// distance column's up to the list's inner right edge, where the header
+// clips it.
 TEST_P(RouteListLanguageTest, EachColumnTitleFitsItsColumn) {
   MakeRoute("Out", {StoreAt("A", 0, 0, 0), StoreAt("B", 0, 1, 0)});
   UseShippedLanguage(GetParam());
@@ -109,8 +110,7 @@ TEST_P(RouteListLanguageTest, EachColumnTitleFitsItsColumn) {
   ASSERT_EQ(list.Columns.size(), 5u);
   for (size_t c = 0; c < list.Columns.size(); ++c)
     report.Check("the route list's column " + std::to_string(c) + " title", list.Columns[c].Title,
-                 tListView::TitleWidth(list.Columns[c].Title),
-                 list.Columns[c].Right - list.Columns[c].Left + 1);
+                 tListView::TitleWidth(list.Columns[c].Title), list.TitleRoom(int32_t(c)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Translations, RouteListLanguageTest, testing::ValuesIn(ShippedLanguages()),

@@ -79,13 +79,10 @@ TEST(RoutePagesScreenshotTest, ARouteIsBuiltFromStoredWaypointsListedAndFollowed
   emulator.Keys({"Return"}, 0);
   const std::vector<uint8_t> created = Keep(ScreenWithText(emulator, newRoute), "route-editor-new.png");
   emulator.ScreenAtRest();
-  // The point list in selection mode, MENU "Append", "From the waypoint
-  // list", and a waypoint picked: twice. The picker lists the waypoints
-  // once its sort has answered. Selection mode shows nothing until the
-  // menu, which MENU, taken after it, opens.
-  emulator.Step("Down");
-  emulator.Keys({"Return"}, 0);
-  emulator.Step("m");
+  // ENTER on the empty point list opens the append menu at once: "From
+  // the waypoint list", and a waypoint picked; then the same through MENU.
+  // The picker lists the waypoints once its sort has answered.
+  Keep(emulator.Step("Down"), "route-editor-empty-list.png");
   emulator.Keys({"Return"}, 0);
   Keep(ScreenWithText(emulator, fromList), "route-append-menu.png");
   emulator.Keys({"Return"}, 0);
@@ -96,11 +93,9 @@ TEST(RoutePagesScreenshotTest, ARouteIsBuiltFromStoredWaypointsListedAndFollowed
   emulator.Keys({"Return"}, 0);
   ScreenWithoutText(emulator, pickTitle);
   emulator.ScreenAtRest();
-  // MENU, "Append" (third line), "From the waypoint list", the second
-  // waypoint.
-  emulator.Step("m");
-  emulator.Step("Down");
-  Keep(emulator.Step("Down"), "route-editor-menu.png");
+  // MENU, "Append" (the first line: no point is selected), "From the
+  // waypoint list", the second waypoint.
+  Keep(emulator.Step("m"), "route-editor-menu.png");
   emulator.Keys({"Return"}, 0);
   ScreenWithText(emulator, fromList);
   emulator.Keys({"Return"}, 0);
@@ -111,9 +106,8 @@ TEST(RoutePagesScreenshotTest, ARouteIsBuiltFromStoredWaypointsListedAndFollowed
   emulator.Keys({"Return"}, 0);
   ScreenWithoutText(emulator, pickTitle);
   const std::vector<uint8_t> built = Keep(emulator.ScreenAtRest(), "route-editor-points.png");
-  // EXIT ends the selection, a second EXIT stores the route under its
-  // proposed name; the list shows it and its length fills in.
-  emulator.Step("Escape");
+  // EXIT stores the route under its proposed name and leaves the editor;
+  // the list shows the route and its length fills in.
   emulator.Keys({"Escape"}, 0);
   ScreenWithoutText(emulator, newRoute);
   const std::vector<uint8_t> listed = Keep(emulator.ScreenAtRest(), "route-list.png");

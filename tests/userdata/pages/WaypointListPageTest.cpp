@@ -155,6 +155,39 @@ TEST_F(WaypointPagesTest, ADismissedDeleteAllDeletesNothingAndTheWaitBoxClosingD
   EXPECT_EQ(page->List()->GetRowCount(), 0);
 }
 
+// "Delete every waypoint that no route uses?": the waypoints of a route stay
+// in it under their own names, and only the free ones go.
+TEST_F(WaypointPagesTest, DeleteAllDeletesOnlyTheWaypointsNoRouteUses) {
+  const std::vector<int16_t> route =
+      StoreAll({{"R1", 0.1}, {"R2", 0.2}, {"R3", 0.3}, {"R4", 0.4}, {"R5", 0.5}});
+  StoreAll({{"Free1", 0.6}, {"Free2", 0.7}, {"Free3", 0.8}});
+  tInterfaceDataStorage storage;
+  int16_t slot = -1;
+  ASSERT_EQ(storage.AddRoute(0, slot), 0);
+  for (size_t i = 0; i < route.size(); ++i) ASSERT_EQ(storage.InsertRouteLeg(slot, int32_t(i), route[i]), 0);
+  tRef<tWndGPSWaypoints> page = OpenList();
+  ASSERT_TRUE(page);
+  ASSERT_EQ(page->RowCount(), 8);
+  page->RunCommand(tWndGPSWaypoints::kDeleteAllCommand);
+  page->OnDialogResult(1);
+  page->OnDialogResult(0);  // the wait box closed
+  Settle(*page);
+
+  EXPECT_EQ(Names(*page), (std::vector<std::string>{"R1", "R2", "R3", "R4", "R5"}));
+  EXPECT_EQ(WaypointCount(), 5) << "no route point was made";
+  int16_t legs = 0;
+  storage.GetRouteLegCount(slot, legs);
+  ASSERT_EQ(legs, 5);
+  for (int32_t i = 0; i < legs; ++i) {
+    int16_t used = -1;
+    storage.GetRouteLeg(slot, i, used);
+    EXPECT_EQ(used, route[size_t(i)]);
+    tWaypointRecord point;
+    ASSERT_EQ(storage.GetWaypoint(used, point), 0);
+    EXPECT_EQ(Text(point.Name), "R" + std::to_string(i + 1));
+  }
+}
+
 TEST_F(WaypointPagesTest, AWaypointARouteUsesTwiceLeavesTwoHiddenRoutePointsInItsPlace) {
   const std::vector<int16_t> slots = StoreAll({{"Home", 0.0}, {"Buoy", 0.1}});
   tInterfaceDataStorage storage;
