@@ -120,7 +120,7 @@ void tAudioEngine::StartThread() {
     }
   }
   if (!thread_.Start("AudioThread", tThreadPriority::Normal, &AudioThread, this))
-    DebugPrint("Audio: the output thread could not be started\n");
+    TellUser("Audio: the output thread could not be started");
 }
 
 void tAudioEngine::SetTaskAddress(tMailAddress address) {
@@ -205,11 +205,16 @@ bool tAudioEngine::OpenDevice(const tWaveFormat& format) {
     openFailureTraced_ = false;
     return true;
   }
-  // Without an output every tone would fail the same way: say it once.
+  // Without an output every tone would fail the same way: say it once. A
+  // host without any sound output is the user's to know; any other refusal
+  // is a trace line.
   if (!openFailureTraced_) {
     char text[1024];
     WaveOutErrorText(result, text, sizeof text);
-    DebugPrint("Audio: wave output not opened: %s\n", text);
+    if (result == kWaveOutNoDevice)
+      TellUser("Sound is off: %s", text);
+    else
+      DebugPrint("Audio: wave output not opened: %s\n", text);
     openFailureTraced_ = true;
   }
   return false;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "alarms/AlarmList.h"
 #include "app/TaskTable.h"
@@ -31,12 +34,15 @@
 #include "kernel/CallbackPackage.h"
 #include "kernel/ComPort.h"
 #include "kernel/FileNames.h"
+#include "kernel/PathsConfig.h"
 #include "kernel/StartupFlags.h"
 #include "kernel/Task.h"
 #include "kernel/Trace.h"
 #include "kernel/UpwardHooks.h"
 #include "n2k/Vekt2kMFD.h"
 #include "platform/Clock.h"
+#include "platform/HostPath.h"
+#include "platform/HostVolume.h"
 #include "platform/SerialPort.h"
 #include "plotter/da5/MapDrawJob.h"
 #include "plotter/da5/ModeWordSource.h"
@@ -190,10 +196,28 @@ void InstallChartHooks() {
   InstallChartRasterHooks();
 }
 
+// Where the unit's card is: the folder a user puts charts and files in for
+// the unit, and takes its logs and exports from.
+void TellWhereTheCardIs() {
+  const char* folder = GetCard0Directory();
+  if (folder == nullptr || folder[0] == '\0') {
+    TellUser("Card: none (paths.ini names no Card0Directory)");
+    return;
+  }
+  const std::string path = TranslateHostPath(folder);
+  std::error_code error;
+  const std::string shown = std::filesystem::absolute(path, error).lexically_normal().string();
+  if (HostFolderReadable(path.c_str()))
+    TellUser("Card: the folder %s", shown.c_str());
+  else
+    TellUser("Card: none in; the folder %s, once made, is the card", shown.c_str());
+}
+
 }  // namespace
 
 void InitApplication() {
   ThreadsStarted = 1;
+  TellWhereTheCardIs();
   // Which host device each COM port stands for, from the ".ini" beside the
   // executable.
   LoadSerialDevicePaths(IniFileName);
@@ -229,7 +253,7 @@ void InitApplication() {
   EventGenerator();
   InitializationTaskObject = new tTask(kInitializationPriority, &InitializationTask, nullptr,
                                        kInitializationStackSize, "Initialization");
-  if (!StartTickThread(PackageTickCalls())) DebugPrint("The tick thread could not be created");
+  if (!StartTickThread(PackageTickCalls())) TellUser("The tick thread could not be created");
 }
 
 void CheckUpwardHooks() { UpwardHooksInstalledBy(nullptr); }

@@ -23,8 +23,8 @@ int main(int argc, char** argv) {
   }
   ApplyTestKeywords(commandLine.c_str());
   if (!DeriveFileNames(ExecutablePathFromArgv0(argc > 0 ? argv[0] : nullptr)))
-    DebugPrint("The program's path is unknown or too long: no .dat, .ini or .fl0 file");
-  if (!StartSignalWatch()) DebugPrint("Ctrl+C and SIGTERM cannot be caught");
+    TellUser("The program's path is unknown or too long: no .dat, .ini or .fl0 file");
+  if (!StartSignalWatch()) TellUser("Ctrl+C and SIGTERM cannot be caught");
   InitApplication();
 
   tSkinWindowOptions options;

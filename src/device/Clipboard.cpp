@@ -24,12 +24,12 @@ bool EncodeFramePng(const uint16_t* pixels, std::vector<uint8_t>& png) {
 bool CopyFrameToClipboard(const uint16_t* pixels) {
   std::vector<uint8_t> png;
   if (!EncodeFramePng(pixels, png)) {
-    DebugPrint("Shell: the screen copy could not be encoded\n");
+    TellUser("Shell: the screen copy could not be encoded");
     return false;
   }
   std::string error;
   if (!platform::OfferClipboardImage(std::move(png), &error)) {
-    DebugPrint("Shell: screen copy not placed on the clipboard: %s\n", error.c_str());
+    TellUser("Shell: screen copy not placed on the clipboard: %s", error.c_str());
     return false;
   }
   return true;

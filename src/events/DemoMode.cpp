@@ -139,6 +139,13 @@ void tEventGenerator::EnterDemoMode() {
   storage.CommitObject(id, 0);
   {
     tLockScope lock(Lock);
+    // The key that chose the demonstration (the first start's question)
+    // went down and up before it began: it is no key pressed in demo mode,
+    // and the tour starts unpaused, also when the demo flag stored just
+    // before let a demo step take that key already.
+    GetKeyServer().TakeKeyPressed();
+    Navigation.DemoPaused = false;
+    Navigation.DemoIdleCounter = 0;
     DemoModeFlag.store(1);
   }
   Vekt2kEnableSimulatorSource();

@@ -29,7 +29,7 @@ constexpr double kSameDefault = 0.01;
 template <class T>
 void Store(int32_t id, const T& record) {
   const int32_t result = SaveRecord(id, record);
-  if (result != 0) DebugPrint("Settings record %d not saved (%d)", int(id), int(result));
+  if (result != 0) TellUser("Settings record %d not saved (%d)", int(id), int(result));
 }
 
 template <class tFunction>
@@ -120,7 +120,7 @@ void tPackageEventGenerator::SaveLastPosition(const tLastPosition& record) {
   stream.WriteDouble(record.Latitude).WriteDouble(record.Longitude).WriteDouble(record.Altitude);
   stream.WriteDouble(record.Course);
   int32_t id = kLastPositionRecord;
-  if (tInterfaceDataStorage().WriteObject(id, 0, stream) != 0) DebugPrint("Settings record 25 not saved");
+  if (tInterfaceDataStorage().WriteObject(id, 0, stream) != 0) TellUser("Settings record 25 not saved");
 }
 
 void tPackageEventGenerator::LoadLastPosition(tLastPosition& record) {

@@ -188,7 +188,7 @@ void tSonarLogger::Start(const tSonarLogSettings& settings) {
 void tSonarLogger::OpenFile() {
   const tCharRef name = settings_.FileName.ToUtf8();
   if (ClimbsOut(settings_.FileName)) {
-    DebugPrint("Failed to open sonar log file to save to: %s", name.Get());
+    TellUser("Failed to open sonar log file to save to: %s", name.Get());
     StopNow(true);
     return;
   }
@@ -207,7 +207,7 @@ void tSonarLogger::OpenFile() {
   file_ =
       HostOpenRegularFile(TranslateHostPath(name.Get()).c_str(), nullptr, eHostRegularOpen::kWriteEmptied);
   if (file_ < 0) {
-    DebugPrint("Failed to open sonar log file to save to: %s", name.Get());
+    TellUser("Failed to open sonar log file to save to: %s", name.Get());
     StopNow(true);
     return;
   }

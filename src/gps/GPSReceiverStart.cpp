@@ -79,7 +79,7 @@ void RequestReceiverStart(const tReceiverStart& start) {
     queue.Changed.notify_all();
     return;
   }
-  DebugPrint("GPS initialise: no thread, the receiver is set up on the caller's task");
+  TellUser("GPS initialise: no thread, the receiver is set up on the caller's task");
   HandOver(start);
   std::lock_guard<std::mutex> lock(queue.Lock);
   queue.HandedOver = ++queue.Requested;

@@ -114,7 +114,7 @@ void LoadFaces() {
     record.Path = TranslateHostPath(path.c_str());
     FT_Face face = nullptr;
     if (FTC_Manager_LookupFace(gObjects.Manager, FaceIdOf(gFaceCount), &face) != 0 || face == nullptr) {
-      DebugPrint("Fonts: %s does not open as a font face; skipped", record.Path.c_str());
+      TellUser("Fonts: %s does not open as a font face; skipped", record.Path.c_str());
       FTC_Manager_RemoveFaceID(gObjects.Manager, FaceIdOf(gFaceCount));
       continue;
     }
@@ -162,18 +162,18 @@ void RunStart() {
   int32_t inUse = 0;
   for (const tFontRow& row : kFontTable) inUse += row.InUse ? 1 : 0;
   if (!CreateEngineObjects(inUse)) {
-    DebugPrint("Fonts: the font engine did not start; text uses the stroke font");
+    TellUser("Fonts: the font engine did not start; text uses the stroke font");
     return;
   }
   LoadFaces();
   if (gFaceCount == 0) {
-    DebugPrint("Fonts: no font face in \"%s\"; text uses the stroke font", GetFontDirectory());
+    TellUser("Fonts: no font face in \"%s\"; text uses the stroke font", GetFontDirectory());
     return;
   }
   if (MeasureDigits())
     gUsable = true;
   else
-    DebugPrint("Fonts: a digit glyph failed to load; text uses the stroke font");
+    TellUser("Fonts: a digit glyph failed to load; text uses the stroke font");
 }
 
 void ApplyFlags(tGlyphMetrics& m, uint16_t code, uint32_t flags, int32_t fontId) {
@@ -215,7 +215,7 @@ bool FontsUsable() {
 
 void MarkFontsUnusable() {
   if (gUsable.exchange(false))
-    DebugPrint("Fonts: a font engine call failed; text uses the stroke font from now on");
+    TellUser("Fonts: a font engine call failed; text uses the stroke font from now on");
 }
 
 tFontScaler GetScalerForFont(int32_t fontId) {

@@ -63,7 +63,7 @@ tComPort::tComPort(int16_t index, int32_t baudRate) : baudRate_(baudRate), index
   char name[16];
   std::snprintf(name, sizeof name, "ComPort %d", static_cast<int>(index));
   if (!thread_.Start(name, tThreadPriority::Normal, &tComPort::ThreadEntry, this)) {
-    DebugPrint("ComPort %d: no thread", static_cast<int>(index));
+    TellUser("ComPort %d: no thread", static_cast<int>(index));
     EnterKernelLock();
     Serial.RemoveUserLocked();
     LeaveKernelLock();
@@ -136,7 +136,7 @@ void tComPort::RunLoop() {
     return;
   }
   if (!device_.Open(path)) {
-    DebugPrint("COM%d: cannot open %s: %s", index_ + 1, path, std::strerror(device_.LastError()));
+    TellUser("COM%d: cannot open %s: %s", index_ + 1, path, std::strerror(device_.LastError()));
     giveUp();
     return;
   }
@@ -168,7 +168,7 @@ void tComPort::RunLoop() {
     const unsigned seen = WaitSerialEvents(device_, !hungUp_, watchOutput, wake_, timeout);
     if ((seen & kSerialHangup) && !hungUp_) {
       hungUp_ = true;
-      DebugPrint("COM%d: device hung up", index_ + 1);
+      TellUser("COM%d: device hung up", index_ + 1);
     }
     if (seen & kSerialReadable) Receive();
     if (writing_ && written_ < current_->length && !writeFailed_) ContinueWrite();
@@ -235,8 +235,7 @@ void tComPort::ContinueWrite() {
 
 void tComPort::ApplyBaudRate(int32_t rate) {
   if (rate == deviceBaud_.load(std::memory_order_relaxed)) return;
-  if (!device_.SetBaudRate(rate))
-    DebugPrint("COM%d: cannot set %ld baud", index_ + 1, static_cast<long>(rate));
+  if (!device_.SetBaudRate(rate)) TellUser("COM%d: cannot set %ld baud", index_ + 1, static_cast<long>(rate));
   deviceBaud_.store(rate, std::memory_order_relaxed);
   // One zero byte at the new rate lets the far end's receiver settle.
   const uint8_t zero = 0;

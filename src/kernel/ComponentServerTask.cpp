@@ -1,10 +1,9 @@
-#include <cstdio>
-
 #include "kernel/ComponentServer.h"
 #include "kernel/ComponentServerMessages.h"
 #include "kernel/Mailbox.h"
 #include "kernel/StartupFlags.h"
 #include "kernel/Task.h"
+#include "kernel/Trace.h"
 
 namespace {
 
@@ -30,9 +29,9 @@ void Dispatch(const tMessageRef& message) {
 
 void ComponentServerTask(void*) {
   tMailbox mailbox;
-  std::printf(
-      "#####################     //assert(MailAddress == tMailAddress(COMPONENT_SERVER_MAILBOX_ID)); \n");
-  std::fflush(stdout);
+  // A line for the unit's developers, not its users: the trace's.
+  DebugPrint(
+      "#####################     //assert(MailAddress == tMailAddress(COMPONENT_SERVER_MAILBOX_ID)); ");
   TaskStartedEvent.Set();
   AllTasksCreatedEvent.Wait();
   ComponentServer.RegisterComponent(kComponentServerPackageId, kPackagePriority, mailbox.Address());

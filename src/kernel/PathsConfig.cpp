@@ -42,7 +42,7 @@ void ReadPathsIni(PathsConfig& config) {
   std::FILE* file = std::fopen("./paths.ini", "r");
   if (file == nullptr) file = std::fopen("./paths.bin", "r");
   if (file == nullptr) {
-    DebugPrint("Couldn't open the paths.ini file!");
+    TellUser("Couldn't open the paths.ini file!");
     return;
   }
   char line[kLineSize];
@@ -56,7 +56,7 @@ void ReadPathsIni(PathsConfig& config) {
     char* end = std::strchr(line, '\n');
     continuing = end == nullptr && !std::feof(file);
     if (continuing && !continuation) {
-      DebugPrint("paths.ini line %d is longer than %d characters; read in chunks", lineNumber, kLineSize - 1);
+      TellUser("paths.ini line %d is longer than %d characters; read in chunks", lineNumber, kLineSize - 1);
     }
     if (end != nullptr) {
       *end = '\0';
@@ -66,7 +66,7 @@ void ReadPathsIni(PathsConfig& config) {
     if (line[0] == '\0') continue;
     const char* equals = std::strchr(line, '=');
     if (equals == nullptr) {
-      DebugPrint("paths.ini line %d has no '=' and is ignored", lineNumber);
+      TellUser("paths.ini line %d has no '=' and is ignored", lineNumber);
       continue;
     }
     bool known = false;
@@ -77,7 +77,7 @@ void ReadPathsIni(PathsConfig& config) {
         known = true;
       }
     }
-    if (!known) DebugPrint("paths.ini line %d names no known key and is ignored", lineNumber);
+    if (!known) TellUser("paths.ini line %d names no known key and is ignored", lineNumber);
   }
   for (int32_t slot = 0; slot < kPathsSlotCount; ++slot) {
     DebugPrint(kTraceFormats[slot], config.Slots[slot]);

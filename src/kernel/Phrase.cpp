@@ -156,19 +156,19 @@ bool tPhrase::Load(int32_t language) {
   int32_t count = ParseNumber(ReadLine(file, offset));
   int32_t fileLanguage = ParseNumber(ReadLine(file, offset));
   if (fileLanguage != language) {
-    DebugPrint("Translation file of language %d holds language %d; no texts", language, fileLanguage);
+    TellUser("Translation file of language %d holds language %d; no texts", language, fileLanguage);
     PosixClose(file);
     return true;
   }
   // Every text takes at least its terminator, so a count beyond the file's
   // size cannot be true.
   if (count < 0 || count > kMaxPhraseCount || count > size) {
-    DebugPrint("Translation file of language %d gives a bad phrase count %d; no texts", language, count);
+    TellUser("Translation file of language %d gives a bad phrase count %d; no texts", language, count);
     PosixClose(file);
     return true;
   }
   if (count > 0 && !texts_.Create(count)) {
-    DebugPrint("No memory for %d phrases of language %d", count, language);
+    TellUser("No memory for %d phrases of language %d", count, language);
     PosixClose(file);
     return true;
   }
@@ -202,7 +202,7 @@ void SetLanguage(int32_t language) {
       CurrentLanguage = language;
       if (!table.IsEmpty()) table->Load(language);
     } else {
-      DebugPrint("No translation file for language %d; English is used", language);
+      TellUser("No translation file for language %d; English is used", language);
       if (!table.IsEmpty()) table->Load(0);
       CurrentLanguage = 0;
     }

@@ -194,7 +194,7 @@ tTask::tTask(uint8_t priority, tTaskEntry entry, void* stackArea, int32_t stackS
   const tThreadPriority hostPriority = priority == 0 ? tThreadPriority::Idle : tThreadPriority::Normal;
   if (entry_) record_.index = ListTask(name);
   if (!entry_ || !thread_.Start(name, hostPriority, &TaskThreadStart, &record_)) {
-    DebugPrint("Task \"%s\": the thread could not be created", name ? name : "");
+    TellUser("Task \"%s\": the thread could not be created", name ? name : "");
     MarkStopped(record_.index);  // nothing to wait for
     return;
   }

@@ -14,15 +14,12 @@ namespace {
 
 int32_t NextLine(int32_t index) { return index + 1 >= kTraceLineCount ? 0 : index + 1; }
 
-}  // namespace
-
-int DebugPrint(const char* format, ...) {
+// Stores the formatted line in the ring and hands it, with a newline, to
+// output; the number of characters stored.
+int StoreLine(void (*output)(const char*), const char* format, va_list args) {
   EnterKernelLock();
   char* line = TraceRing.lines[TraceRing.writeIndex];
-  va_list args;
-  va_start(args, format);
   int wanted = std::vsnprintf(line, kTraceLineSize, format, args);
-  va_end(args);
   int stored;
   if (wanted < 0) {
     line[0] = '\0';
@@ -30,13 +27,31 @@ int DebugPrint(const char* format, ...) {
   } else {
     stored = wanted < kTraceLineSize ? wanted : kTraceLineSize - 1;
   }
-  WriteDebugOutput(line);
-  WriteDebugOutput("\n");
+  output(line);
+  output("\n");
   TraceRing.writeIndex = NextLine(TraceRing.writeIndex);
   if (TraceRing.writeIndex == TraceRing.readIndex) {
     TraceRing.readIndex = NextLine(TraceRing.readIndex);
   }
   LeaveKernelLock();
+  return stored;
+}
+
+}  // namespace
+
+int DebugPrint(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const int stored = StoreLine(&WriteDebugOutput, format, args);
+  va_end(args);
+  return stored;
+}
+
+int TellUser(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const int stored = StoreLine(&WriteUserOutput, format, args);
+  va_end(args);
   return stored;
 }
 

@@ -26,8 +26,14 @@ extern tTraceRing TraceRing;
 // screen.
 extern std::atomic<uint8_t> DebugOptions[4];
 
-// printf-style trace line; answers the number of characters stored.
+// printf-style trace line; answers the number of characters stored. The
+// terminal shows it only while the trace switch is on (platform/DebugOutput.h).
 int DebugPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A line the person running the emulator needs whatever the trace switch
+// (where the bus and the card are, that sound is off, a fault): a trace line
+// like DebugPrint's that also always reaches the terminal. Give it in words,
+// with no newline at the end.
+int TellUser(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Sends the lines not yet drained to serial port 1 (event generator, 5 ms).
 void DrainTraceToSerial();

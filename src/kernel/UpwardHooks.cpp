@@ -74,7 +74,7 @@ int32_t TraceUninstalledUpwardHooks() {
       continue;
     }
     ++missing;
-    DebugPrint("Upward hook %s is not installed\n", state.Name);
+    TellUser("Upward hook %s is not installed", state.Name);
   }
   DebugPrint("Upward hooks: %d installed, %d missing\n", int(installed), int(missing));
   return missing;

@@ -128,7 +128,7 @@ uint32_t tVekt2k::OwnSerialNumber(const char* iniPath) {
   if (named) {
     ini.Set(kSerialSection, kSerialKey, std::to_string(serial));
     // Not kept: the unit runs with this number and draws again next time.
-    if (!ini.Save(iniPath)) DebugPrint("NMEA 2000: the serial number could not be kept in %s\n", iniPath);
+    if (!ini.Save(iniPath)) TellUser("NMEA 2000: the serial number could not be kept in %s", iniPath);
   }
   return serial;
 }
@@ -334,7 +334,7 @@ bool tVekt2k::CommitSettings() {
   if (!commitPending_.exchange(false, std::memory_order_acq_rel)) return false;
   int32_t id = kRecord168;
   const int32_t result = tInterfaceDataStorage().CommitObject(id, 0);
-  if (result != 0) DebugPrint("NMEA 2000: record 168 not written to the store (%d)\n", int(result));
+  if (result != 0) TellUser("NMEA 2000: record 168 not written to the store (%d)", int(result));
   return true;
 }
 

@@ -21,8 +21,8 @@ void tVekt2kHost::Enter() {
   while (lock_.Owner() != CurrentThreadId() && lock_.EntryCount() != 0) {
     if (MonotonicMilliseconds() - start >= kShutdownWaitMs) {
       if (!givenUp_.exchange(true))
-        DebugPrint("NMEA 2000: the host lock still held %u ms into the shutdown; going on without it\n",
-                   unsigned(kShutdownWaitMs));
+        TellUser("NMEA 2000: the host lock still held %u ms into the shutdown; going on without it",
+                 unsigned(kShutdownWaitMs));
       return;
     }
     SleepMilliseconds(1);

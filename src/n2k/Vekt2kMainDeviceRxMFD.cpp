@@ -144,7 +144,7 @@ void tVekt2kMainDeviceRxMFD::OnWaypointList(const N2kWaypointList& r) {
   int16_t slot = 0;
   if (tInterfaceDataStorage().AddWaypoint(waypoint, slot) != 0) {
     // A full store takes nothing; no waypoint is picked as edited.
-    DebugPrint("NMEA 2000: a received waypoint was not stored (storage full)\n");
+    TellUser("NMEA 2000: a received waypoint was not stored (storage full)");
     return;
   }
   // The event generator and the group manager come before the host lock.

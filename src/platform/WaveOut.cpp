@@ -5,11 +5,14 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 
+#include "platform/DebugOutput.h"
 #include "platform/ManualResetEvent.h"
+#include "platform/SharedLibrary.h"
 #include "platform/Thread.h"
 
 namespace {
@@ -28,10 +31,46 @@ void RememberHostError(const char* what) {
   std::snprintf(LastHostError, sizeof LastHostError, "%s: %s", what, SDL_GetError());
 }
 
+// ALSA's own error lines: a host without a sound card writes eight of them
+// to standard error at SDL's first open, where the user is told once in
+// words that sound is off instead. They go to the debugger's output, which
+// shows them while the trace switch is on. The signature is ALSA's error
+// handler's.
+void AlsaErrorToTrace(const char* file, int line, const char* function, int error, const char* format, ...) {
+  char text[512];
+  const int used = std::snprintf(text, sizeof text, "ALSA lib %s:%d:(%s) ", file != nullptr ? file : "", line,
+                                 function != nullptr ? function : "");
+  if (used >= 0 && static_cast<size_t>(used) < sizeof text && format != nullptr) {
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text + used, sizeof text - static_cast<size_t>(used), format, args);
+    va_end(args);
+  }
+  WriteDebugOutput(text);
+  if (error != 0) {
+    WriteDebugOutput(": ");
+    WriteDebugOutput(std::strerror(error < 0 ? -error : error));
+  }
+  WriteDebugOutput("\n");
+}
+
+// Hands ALSA's error lines to AlsaErrorToTrace when SDL plays through ALSA
+// (linked in, or loaded when SDL looks for it: the same library either way).
+// The library stays loaded for the rest of the run, with the handler in it.
+void QuietenAlsa() {
+  using tAlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using tSetAlsaErrorHandler = int (*)(tAlsaErrorHandler);
+  static tSharedLibrary* alsa = new tSharedLibrary;
+  if (alsa->IsOpen() || !alsa->Open("libasound.so.2")) return;
+  if (auto set = reinterpret_cast<tSetAlsaErrorHandler>(alsa->Symbol("snd_lib_error_set_handler")))
+    set(&AlsaErrorToTrace);
+}
+
 bool InitialiseAudioOnce() {
   std::lock_guard<std::mutex> starting(HostLibraryInitLock());
   if (!AudioInitTried) {
     AudioInitTried = true;
+    QuietenAlsa();
     AudioInitialised = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (!AudioInitialised) RememberHostError("SDL audio");
   }

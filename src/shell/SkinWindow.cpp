@@ -215,8 +215,7 @@ bool tSkinWindow::Create(const tSkinWindowOptions& options) {
   if (!platform::tHostWindow::StartVideo()) {
     // Without any display the firmware still runs; the unit is then
     // reached only through its ports.
-    DebugPrint("Shell: no display (%s); running without a window\n",
-               platform::tHostWindow::LastError().c_str());
+    TellUser("Shell: no display (%s); running without a window", platform::tHostWindow::LastError().c_str());
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     if (!platform::tHostWindow::StartVideo()) return false;
   }
@@ -243,11 +242,11 @@ bool tSkinWindow::Create(const tSkinWindowOptions& options) {
   WindowWidth = kSkinWidth + FrameExtraX;
   WindowHeight = kSkinHeight + FrameExtraY;
   if (!Host.Create(Title, WindowX, WindowY, WindowWidth, WindowHeight, StretchMode != 0)) {
-    DebugPrint("Shell: the skin window could not be made: %s\n", platform::tHostWindow::LastError().c_str());
+    TellUser("Shell: the skin window could not be made: %s", platform::tHostWindow::LastError().c_str());
     return false;
   }
   if (!LoadImages(decoding.Finish()))
-    DebugPrint("Shell: the skin images are missing; the window shows the screen only\n");
+    TellUser("Shell: the skin images are missing; the window shows the screen only");
   // The window's creation: the screen bitmap and, in skin mode, the keys.
   SetScreenInvalidateHook(InvalidateScreenArea);
   CreateScreenBuffer();
@@ -743,7 +742,7 @@ void tSkinWindow::RunLoop() {
     // clock read just after it.
     if (requested && !fallbackRun && int32_t(GetMilliseconds() - requested) >= int32_t(kShutdownGraceMs)) {
       fallbackRun = true;
-      DebugPrint("Shell: the group manager did not shut down; saving and stopping here\n");
+      TellUser("Shell: the group manager did not shut down; saving and stopping here");
       tGroupManager::ShutDown();
       continue;
     }
@@ -755,7 +754,7 @@ void tSkinWindow::Finish() {
   ReleaseScreenBuffer();
   SetScreenInvalidateHook(nullptr);
   if (!WriteWindowPosition(PositionFile, WindowX, WindowY))
-    DebugPrint("Shell: the window position could not be written to %s\n", PositionFile.c_str());
+    TellUser("Shell: the window position could not be written to %s", PositionFile.c_str());
 }
 
 namespace {
@@ -774,12 +773,12 @@ void ReportTasksStopped() {
   if (WaitForTasksToStop(kTasksStopMs, running, int(sizeof running), count))
     DebugPrint("Shutdown: all %d tasks stopped (%u ms)\n", int(count), unsigned(GetMilliseconds() - start));
   else
-    DebugPrint("Shutdown: %u ms on, still running: %s\n", unsigned(kTasksStopMs), running);
+    TellUser("Shutdown: %u ms on, still running: %s", unsigned(kTasksStopMs), running);
   // Not a wait of its own: the process's end waits for those threads anyway,
   // but ended after them, its memory is taken down at normal priority.
   constexpr uint32_t kThreadsEndMs = 60000;
   if (!WaitForEndedTaskThreads(kThreadsEndMs))
-    DebugPrint("Shutdown: a task's thread has not ended within %u ms\n", unsigned(kThreadsEndMs));
+    TellUser("Shutdown: a task's thread has not ended within %u ms", unsigned(kThreadsEndMs));
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ int32_t StoreRecord(int32_t id, int32_t slot, const T& value, const tFlag* flag 
           s.WriteBool(*flag);
       },
       false);
-  if (result != 0) DebugPrint("Sonar: record %d slot %d not stored (%d)", int(id), int(slot), int(result));
+  if (result != 0) TellUser("Sonar: record %d slot %d not stored (%d)", int(id), int(slot), int(result));
   return result;
 }
 
@@ -221,7 +221,7 @@ int32_t tPackageSonar::WriteSetting141(bool notify) {
       kSonarServerOptionsRecord, 0, notify, [](tSerialize& s, const bool& flag) { s.WriteBool(flag); },
       false);
   if (result != 0)
-    DebugPrint("Sonar: record %d slot %d not stored (%d)", int(kSonarServerOptionsRecord), 0, int(result));
+    TellUser("Sonar: record %d slot %d not stored (%d)", int(kSonarServerOptionsRecord), 0, int(result));
   tRef<tMsgSNSetSonarServerOptions> message = tRef<tMsgSNSetSonarServerOptions>::New(uint8_t(notify ? 1 : 0));
   if (message) MailboxTable.Send(targetAddress_, tMessageRef(std::move(message)), kSonarSendWait);
   return result;

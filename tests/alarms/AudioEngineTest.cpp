@@ -307,10 +307,10 @@ TEST_F(AudioEngineTest, WithoutADeviceTheProgramWaitsForItsNextStart) {
   // until a program replaces it or it is stopped.
   EXPECT_EQ(Play(tProgram().Note(1000, 20), 1), -1);
   EXPECT_EQ(Play(tProgram().Note(1000, 20)), 1);
-  // Every tone fails alike: the trace says so once.
+  // Every tone fails alike: the user is told once.
   int traced = 0;
   for (int32_t i = 0; i < kTraceLineCount; ++i)
-    traced += std::strstr(TraceRing.lines[i], "wave output not opened: no audio output") != nullptr;
+    traced += std::strstr(TraceRing.lines[i], "Sound is off: no audio output") != nullptr;
   EXPECT_EQ(traced, 1);
   engine_->StopProgram(1);
   output_.Refuse = false;

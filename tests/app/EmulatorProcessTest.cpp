@@ -71,6 +71,7 @@ protected:
   pid_t Spawn() {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("EMU_TRACE", "1", 1);  // the start-up check's lines are trace lines
     const std::string program = (folder_ / "Demo").string();
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
     pid_t child = 0;

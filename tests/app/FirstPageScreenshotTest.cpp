@@ -68,6 +68,7 @@ TEST(FirstPageScreenshotTest, TheFirstPageIsComposedIntoTheSkinWindow) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   setenv("SDL_RENDER_DRIVER", "software", 1);
   setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+  setenv("EMU_TRACE", "1", 1);  // "first page presented" is a trace line
 
   const std::string path = program.string();
   char* argv[] = {const_cast<char*>(path.c_str()), nullptr};

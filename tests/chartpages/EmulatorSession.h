@@ -111,8 +111,11 @@ public:
   // NMEA 2000 bus: another unit there (a developer's, a soak's) would send
   // it positions and alarms the test knows nothing of.
   bool Start(std::vector<std::pair<std::string, std::string>> environment = {}) {
-    bool busNamed = false;
-    for (const auto& [name, value] : environment) busNamed = busNamed || name == "EMU_N2K_TCP";
+    bool busNamed = false, traced = true;
+    for (const auto& [name, value] : environment) {
+      busNamed = busNamed || name == "EMU_N2K_TCP";
+      if (name == "EMU_TRACE") traced = !value.empty() && value != "0";
+    }
     if (!busNamed) environment.emplace_back("EMU_N2K_TCP", "127.0.0.1:1");  // nothing listens there
     if (!firstStart_) MarkSetUp(StoreFile());
     const std::string lock = "/tmp/fw-shell-screenshot" + std::string(std::getenv("DISPLAY")) + ".lock";
@@ -125,6 +128,9 @@ public:
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+    // The waits read the unit's trace lines ("first page presented", the
+    // alarms); a test of the quiet terminal gives EMU_TRACE=0.
+    setenv("EMU_TRACE", "1", 1);
     for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
     const std::string path = program.string();
     std::vector<char*> argv{const_cast<char*>(path.c_str())};
@@ -142,7 +148,8 @@ public:
     if (!spawned) return false;
     const uint32_t start = MonotonicMilliseconds();
     while (MonotonicMilliseconds() - start < kStartDeadlineMs) {
-      if (Output().find("first page presented") != std::string::npos) {
+      // Without the trace the screen itself tells: a composed page.
+      if (traced ? Output().find("first page presented") != std::string::npos : ShowsAPage(Screen())) {
         // Keys go to the window under the pointer while no window manager runs.
         Run("xdotool mousemove " + std::to_string(kLeft + kScreenX + 400) + " " +
             std::to_string(kTop + kScreenY + 240));
@@ -154,6 +161,17 @@ public:
                  unsigned(kStartDeadlineMs / 1000));
     PrintStacks();
     return false;
+  }
+
+  // Whether a grab shows a composed page: its frames, texts and fills give
+  // many colours, a screen not yet drawn one or two.
+  static bool ShowsAPage(const std::vector<uint8_t>& screen) {
+    std::vector<uint32_t> colours;
+    for (size_t i = 0; i + 2 < screen.size() && colours.size() <= 8; i += 3) {
+      const uint32_t colour = uint32_t(screen[i]) << 16 | uint32_t(screen[i + 1]) << 8 | screen[i + 2];
+      if (std::find(colours.begin(), colours.end(), colour) == colours.end()) colours.push_back(colour);
+    }
+    return colours.size() > 8;
   }
 
   // Adds to the store file (made when missing) a chosen language and a

@@ -182,6 +182,34 @@ TEST_F(DemoModeTest, AKeyPausesTheTourForSixQuietStepsThenDemoModeStartsAgain) {
   EXPECT_EQ(Nav().DemoTourIndex, 2);
 }
 
+// The first start's demonstration question is answered Yes by a key (down,
+// then up: the answer comes with the key going up), and the answer stores
+// demo mode on and enters it; the stored flag may reach the tour before the
+// entry is done. Either way that key is no key pressed in demo mode: the
+// tour shows its next row at its next step instead of waiting six steps
+// (30 s) on the page the question left.
+TEST_F(DemoModeTest, TheKeyThatAnswersTheDemonstrationQuestionDoesNotPauseTheTour) {
+  for (const bool stepBeforeTheEntry : {false, true}) {
+    SCOPED_TRACE(stepBeforeTheEntry ? "a demo step between the stored flag and the entry"
+                                    : "entered at once");
+    Generator().DemoModeFlag = 0;
+    Nav().DemoPaused = false;
+    GetKeyServer().PublishKeyDown(kKeyEnter);
+    GetKeyServer().PublishKeyUp(kKeyEnter);
+    Generator().SetDemoMode(true);
+    if (stepBeforeTheEntry) Step();
+    Generator().EnterDemoMode();
+    const int32_t shown = Nav().DemoTourIndex;
+    Step();
+    EXPECT_FALSE(Nav().DemoPaused);
+    EXPECT_EQ(Nav().DemoTourIndex, (shown + 1) % kDemoTourRows);
+    // A key pressed once the demonstration runs still pauses it.
+    GetKeyServer().PublishKeyDown(kKeyEnter);
+    Step();
+    EXPECT_TRUE(Nav().DemoPaused);
+  }
+}
+
 TEST_F(DemoModeTest, EnteringDeletesTheUserDataAndLeavingDeletesRoutesAndWaypoints) {
   auto makeUserData = [] {
     const int16_t a = AddWaypoint(25.7, -80.1, "A"), b = AddWaypoint(25.8, -80.2, "B");

@@ -6,6 +6,7 @@
 #include "kernel/StartupFlags.h"
 #include "kernel/Trace.h"
 #include "platform/DebugOutput.h"
+#include "support/StandardErrorCapture.h"
 
 namespace {
 
@@ -25,6 +26,24 @@ protected:
 };
 
 }  // namespace
+
+// The terminal is the user's: trace lines reach it only while the trace
+// switch is on, a line for the user always; the ring holds both.
+TEST_F(TraceTest, TheTerminalShowsTraceLinesOnlyWithTheSwitchAndUserLinesAlways) {
+  SetDebugOutputSink(nullptr);
+  const bool switched = TraceOnTerminal();
+  for (const bool on : {false, true}) {
+    SetTraceOnTerminal(on);
+    const std::string terminal = StandardErrorOf([] {
+      DebugPrint("a trace line");
+      TellUser("a line for the user");
+    });
+    EXPECT_EQ(terminal, on ? "a trace line\na line for the user\n" : "a line for the user\n");
+  }
+  SetTraceOnTerminal(switched);
+  EXPECT_STREQ(TraceRing.lines[0], "a trace line");
+  EXPECT_STREQ(TraceRing.lines[1], "a line for the user");
+}
 
 TEST_F(TraceTest, OverflowPushesTheReadIndexAlong) {
   for (int i = 1; i <= 250; ++i) DebugPrint("line %d", i);

@@ -555,6 +555,7 @@ TEST_F(CanboatInteropUnit, TheNetworkGpsSourceChoiceAndEvent16WithASecondDisplay
   setenv("EMU_N2K_SERIAL", "4243", 1);
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+  setenv("EMU_TRACE", "1", 1);  // the unit's trace lines in its output
   pid_t other =
       Spawn({(second / "KappilVyd").string()}, second / "emulator.txt", -1, FwSourceDir() + "/data/demo");
   unsetenv("EMU_N2K_SERIAL");

@@ -72,6 +72,7 @@ TEST(EmulatorOnTheBus, TheUnitsClaimIsInTheHubsLog) {
   setenv("EMU_N2K_TCP", address.c_str(), 1);
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+  setenv("EMU_TRACE", "1", 1);  // the unit's trace lines in its output
   pid_t emulator = Spawn({(root / "Quillonex7").string()}, root / "emulator.txt");
   const tChildGuard emulatorGuard{emulator};
   unsetenv("EMU_N2K_TCP");
@@ -109,6 +110,7 @@ TEST(EmulatorOnTheBus, TwoUnitsOnOneHubClaimTwoAddresses) {
   setenv("EMU_N2K_TCP", address.c_str(), 1);
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+  setenv("EMU_TRACE", "1", 1);  // the unit's trace lines in its output
   pid_t units[2] = {-1, -1};
   const tChildGuard firstGuard{units[0]};
   const tChildGuard secondGuard{units[1]};
@@ -208,6 +210,7 @@ TEST(EmulatorOnTheBus, TheUnitAnswersRequestsTypedIntoTheHub) {
   setenv("EMU_N2K_TCP", address.c_str(), 1);
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+  setenv("EMU_TRACE", "1", 1);  // the unit's trace lines in its output
   pid_t emulator = Spawn({(root / "Quillonex7").string()}, root / "emulator.txt");
   const tChildGuard emulatorGuard{emulator};
   unsetenv("EMU_N2K_TCP");

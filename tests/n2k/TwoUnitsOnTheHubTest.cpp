@@ -118,6 +118,7 @@ TEST(TwoUnitsOnTheHub, AUnitsPresetAndAnAcknowledgedAlarmFollowFromOneUnitToTheO
   setenv("EMU_N2K_SERIAL", "4002", 1);
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+  setenv("EMU_TRACE", "1", 1);  // the unit's trace lines in its output
   // Both run from the bundled demo configuration (its phrases name the alarm).
   pid_t other =
       Spawn({(second / kModel).string()}, second / "emulator.txt", -1, FwSourceDir() + "/data/demo");

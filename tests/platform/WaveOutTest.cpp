@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/DebugOutput.h"
 #include "platform/ManualResetEvent.h"
+#include "support/StandardErrorCapture.h"
 
 namespace {
 
@@ -101,6 +103,34 @@ TEST_F(WaveOutTest, WithoutAnAudioOutputOpenFailsWithTheHostsReason) {
   WaveOutErrorText(result, text, sizeof text);
   EXPECT_NE(std::strstr(text, "no audio output ("), nullptr) << text;
   EXPECT_GT(std::strlen(text), std::strlen("no audio output ()")) << text;
+}
+
+// A host without a sound card, as ALSA sees it with a configuration that
+// names none: the library's own error lines go to the debugger's output,
+// which the terminal shows only with the trace switch, never straight to
+// the terminal.
+TEST_F(WaveOutTest, TheSoundLibrarysOwnErrorsGoToTheDebuggerOutput) {
+  const std::string config = testing::TempDir() + "no-cards-" + std::to_string(getpid()) + ".conf";
+  std::FILE* empty = std::fopen(config.c_str(), "w");
+  ASSERT_NE(empty, nullptr);
+  std::fclose(empty);
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
+  static std::string debugger;
+  debugger.clear();
+  const tDebugOutputSink previous = SetDebugOutputSink([](const char* text) { debugger += text; });
+  tManualResetEvent event;
+  int32_t result = kWaveOutOk;
+  const std::string terminal = StandardErrorOf([&] { result = HostWaveOut().Open(kStereo16, &event); });
+  SetDebugOutputSink(previous);
+  unsetenv("ALSA_CONFIG_PATH");
+  std::remove(config.c_str());
+  char text[1024];
+  WaveOutErrorText(result, text, sizeof text);
+  if (std::strstr(text, "not available") != nullptr) GTEST_SKIP() << "no ALSA driver in SDL here: " << text;
+  EXPECT_EQ(result, kWaveOutNoDevice) << text;
+  EXPECT_EQ(terminal.find("ALSA lib"), std::string::npos) << terminal;
+  EXPECT_NE(debugger.find("ALSA lib"), std::string::npos) << debugger;
 }
 
 // A host that refuses its device (no sound card) is asked once: the next

@@ -80,7 +80,7 @@ void tDA5Library::Refuse(eLoadFailure failure) {
   NumFeatureDefinitions = 0;
   LastFailure = failure;
   const tCharRef name = FileName.ToUtf8();
-  DebugPrint("%s: %s", name.Get(), DA5LoadFailureText(failure));
+  TellUser("%s: %s", name.Get(), DA5LoadFailureText(failure));
 }
 
 int64_t tDA5Library::SectionPosition(const tFileRead& stream, int32_t offset) const {

@@ -15,6 +15,10 @@ using tDriverCall = int (*)();
 // How long the connection to a bus program elsewhere may take at start-up.
 constexpr int kTcpConnectTimeoutMs = 1000;
 
+// Where the unit's NMEA 2000 frames go: the line a user needs to find the
+// bus the unit is on.
+void ReportBus(const std::string& where) { WriteUserOutput(("NMEA 2000: on " + where + "\n").c_str()); }
+
 }  // namespace
 
 tCanTransport::tCanTransport() = default;
@@ -40,16 +44,26 @@ CanStatus tCanTransport::OpenTransport() {
     status_ = kCanOk;
     return status_;
   }
-  if (OpenSocketCan()) return status_;
+  if (OpenSocketCan()) {
+    ReportBus("the SocketCAN interface " + std::string(GetSocketCanInterface()));
+    return status_;
+  }
   table_ = TcpDriverTable();
   busOffTest_ = &TcpBusOff;
   if (ConnectTcp()) {
     kind_ = 1;
+    ReportBus("the bus of the bus program at " + std::string(busAddress_));
     return status_;
   }
   kind_ = 0;
-  if (OpenAdapterLibrary()) return status_;
-  if (OpenCanLibrary()) return status_;
+  if (OpenAdapterLibrary()) {
+    ReportBus("the bus of the USB adapter (" + std::string(adapterName_) + ")");
+    return status_;
+  }
+  if (OpenCanLibrary()) {
+    ReportBus("the bus the CAN library " + std::string(canLibraryName_) + " drives");
+    return status_;
+  }
   status_ = kCanNoTransport;
   ReportNoTransport();
   return status_;
@@ -65,7 +79,7 @@ void tCanTransport::ReportNoTransport() {
   else
     text += ", no usable CAN library";
   text += "\n";
-  WriteDebugOutput(text.c_str());
+  WriteUserOutput(text.c_str());
 }
 
 bool tCanTransport::OpenSocketCan() {
@@ -74,7 +88,7 @@ bool tCanTransport::OpenSocketCan() {
   if (!socketCan_.Open(name)) {
     std::string text =
         "SocketCAN interface " + std::string(name) + ": " + std::strerror(socketCan_.LastError()) + "\n";
-    WriteDebugOutput(text.c_str());
+    WriteUserOutput(text.c_str());
     return false;
   }
   table_ = SocketCanDriverTable();
@@ -110,14 +124,14 @@ bool tCanTransport::OpenAdapterLibrary() {
   table_ = CanDriverTable();
   if (!FillDriverTable(library_, table_, readStatus)) {
     status_ = kCanAdapterIncomplete;
-    WriteDebugOutput((std::string(adapterName_) + ": the CAN bus functions are missing\n").c_str());
+    WriteUserOutput((std::string(adapterName_) + ": the CAN bus functions are missing\n").c_str());
   } else {
     auto load = reinterpret_cast<tDriverCall>(library_.Symbol("DriverLoad"));
     auto unload = reinterpret_cast<tDriverCall>(library_.Symbol("DriverUnload"));
     auto connect = reinterpret_cast<tDriverCall>(library_.Symbol("DriverUsbConnect"));
     if (load == nullptr || unload == nullptr || connect == nullptr) {
       status_ = kCanAdapterIncomplete;
-      WriteDebugOutput(
+      WriteUserOutput(
           (std::string(adapterName_) + ": DriverLoad, DriverUnload or DriverUsbConnect is missing\n")
               .c_str());
     } else {
@@ -129,7 +143,7 @@ bool tCanTransport::OpenAdapterLibrary() {
         return true;
       }
       unload();
-      WriteDebugOutput(
+      WriteUserOutput(
           (std::string(adapterName_) + ": DriverUsbConnect failed; the adapter is probably unplugged\n")
               .c_str());
     }
@@ -152,7 +166,7 @@ bool tCanTransport::OpenCanLibrary() {
     table_.canInitializeLibrary();
     return true;
   }
-  WriteDebugOutput((std::string(canLibraryName_) + ": the CAN bus functions are missing\n").c_str());
+  WriteUserOutput((std::string(canLibraryName_) + ": the CAN bus functions are missing\n").c_str());
   library_.Close();
   table_ = CanDriverTable();
   return false;

@@ -554,7 +554,7 @@ void tN2kStack::ReceiveSingleFrame(const CanFrame& frame, int16_t index, bool ow
                       "claiming another address\n",
                       static_cast<unsigned>(sender),
                       static_cast<unsigned long long>(N2kNameValue(source.Name)));
-        WriteDebugOutput(text);
+        WriteUserOutput(text);
       }
       ClaimStep(kN2kGlobal, i, 0, &frame, 0);
     }

@@ -372,7 +372,7 @@ void Finish(int32_t result, const char* operation, const tString& name) {
   }
   // A failure never shows as a finished operation.
   Progress = 0;
-  DebugPrint("OverlayFile: %s of %s failed: %s\n", operation, name.ToUtf8().Get(), ResultText(result));
+  TellUser("OverlayFile: %s of %s failed: %s", operation, name.ToUtf8().Get(), ResultText(result));
 }
 
 void AppendUtf8(std::string& out, uint32_t code) {

@@ -314,13 +314,16 @@ TEST(CanTransportChoice, LibrariesAreTriedInTurnWithTheirTextsAndCodes) {
   };
   // The texts name the files tried ("{A}", "{C}") and the bus program
   // ("{B}"); a library that is simply not there is no fault of its own and
-  // goes only into the one closing line.
+  // goes only into the one closing line. A transport that starts says
+  // which bus the unit is on.
   const tCase cases[] = {
-      {"whole", "absent", kCanOk, ""},
+      {"whole", "absent", kCanOk, "NMEA 2000: on the bus of the USB adapter ({A})\n"},
       {"missing", "absent", kCanNoTransport,
        "{A}: the CAN bus functions are missing\n"
        "NMEA 2000 stays off, no CAN transport: no bus program at {B}, no usable CAN library\n"},
-      {"connectfails", "whole", kCanOk, "{A}: DriverUsbConnect failed; the adapter is probably unplugged\n"},
+      {"connectfails", "whole", kCanOk,
+       "{A}: DriverUsbConnect failed; the adapter is probably unplugged\n"
+       "NMEA 2000: on the bus the CAN library {C} drives\n"},
       {"absent", "nostatus", kCanNoTransport,
        "{C}: the CAN bus functions are missing\n"
        "NMEA 2000 stays off, no CAN transport: no bus program at {B}, no usable CAN library\n"},
