@@ -320,8 +320,6 @@ void tSonarLogger::LogPing(const tRangeCellColumn& column) {
       std::memcpy(frame_.data(), headerBytes, kSl2FrameHeaderSize);
       if (cells > 0) std::memcpy(frame_.data() + kSl2FrameHeaderSize, column.Cells.Bytes(), size_t(cells));
       std::fill(frame_.begin() + kSl2FrameHeaderSize + cells, frame_.end(), kSl2PaddingByte);
-      DebugPrint("[New packet logged to sl2 format] Num cells=%u \t Lower Limit=%f \t Channel=%u \t Slot=%u",
-                 unsigned(cells), double(column.LowerLimit), unsigned(column.Channel), unsigned(slot));
       Buffer(frame_.data(), length);
     }
   }

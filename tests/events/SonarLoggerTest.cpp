@@ -12,11 +12,13 @@
 #include <cstring>
 #include <filesystem>
 #include <future>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "SonarLogFixture.h"
 #include "events/PackageEventGenerator.h"
+#include "platform/DebugOutput.h"
 #include "sonar/PackageSonar.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/flash/PackageFlash.h"
@@ -363,6 +365,25 @@ TEST(SonarLogTimeLeftTest, FreeBytesAtTheSonarsPace) {
     SCOPED_TRACE(testing::Message() << c.free << " bytes, " << c.interval << " ms, speed " << c.speed);
     EXPECT_EQ(SonarLogSecondsLeft(c.free, c.frame, {c.interval, c.speed, c.dual}), c.seconds);
   }
+}
+
+// Recording writes no line per frame: a log's start says where it goes,
+// and that is all the terminal hears of it.
+TEST_F(SonarLoggerTest, RecordingWritesNoLinePerFrame) {
+  static std::string heard;
+  heard.clear();
+  const tDebugOutputSink before = SetDebugOutputSink([](const char* text) { heard += text; });
+  Logger().Start(On("D:\\quiet.sl2"));
+  for (int32_t i = 0; i < 50; ++i) Logger().LogPing(Column(1000, i % 2));
+  Logger().StopNow(true);
+  SetDebugOutputSink(before);
+  EXPECT_EQ(FrameStarts(Card("quiet.sl2")).size(), 50u);
+  std::vector<std::string> lines;
+  std::istringstream text(heard);
+  for (std::string line; std::getline(text, line);)
+    if (!line.empty()) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 1u) << heard;
+  EXPECT_EQ(lines[0], "Opening sonar log file to save to: D:\\quiet.sl2");
 }
 
 TEST_F(SonarLoggerTest, NewLogNamesCountUpOnAReadyCard) {
