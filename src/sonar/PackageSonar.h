@@ -200,6 +200,10 @@ public:
   int32_t WriteSetting7(int32_t setup, const tSonarChartSettings& record, bool notify);
   void ReadSetting8(tSonarChartSource& record);
   int32_t WriteSetting8(const tSonarChartSource& record);
+  // A chart source the user chose: record 8 written, and false when it asks
+  // for a log that could not be opened (the package has then switched the
+  // replay off again in record 8), so that the page can say so.
+  bool ChooseChartSource(const tSonarChartSource& record);
   void ReadSetting12(int32_t setup, tSonarPaletteChoice& record);
   int32_t WriteSetting12(int32_t setup, const tSonarPaletteChoice& record, bool notify);
   void ReadSetting16(tSonarTestOptions& record);
