@@ -145,19 +145,11 @@ void tWndSonarDebug::OnOpen() {
   SetEditValue(kDisc, debug.Discrimination);
   SetChecked(kMiscBool, debug.Misc != 0);
 
-  int32_t override = 0, channel = 0, frequency = 0, burst = 0, fifth = 0, dcdc = 0, intra = 0, inter = 0;
-  sonar.GetChannelState(override, channel, frequency, burst, fifth, dcdc, intra, inter);
-  ChannelIndex = channel;
-  Frequency = frequency;
-  BurstLength = burst;
-  FifthValue = fifth;
-  DcDc = int16_t(dcdc);
-  IntraCorrelation = intra;
-  InterCorrelation = int16_t(inter);
-  SetEditValue(kBurst, BurstLength);
-  SetEditValue(kIntraCorr, IntraCorrelation);
-  SetEditValue(kInterCorr, InterCorrelation);
-  SetEditValue(kDcDc, DcDc);
+  State = sonar.GetChannelState();
+  SetEditValue(kBurst, State.BurstLength);
+  SetEditValue(kIntraCorr, State.SlotValue);
+  SetEditValue(kInterCorr, State.SlotValue2);
+  SetEditValue(kDcDc, State.ItemCount);
   // Whatever the sonar is doing, the page starts without its own override.
   OverrideFlag = 0;
   SetChecked(kOverridePing, false);
@@ -184,21 +176,18 @@ void tWndSonarDebug::ApplySettings() {
   debug.Discrimination = int16_t(EditValue(kDisc));
 
   OverrideFlag = Checked(kOverridePing) ? 1 : 0;
-  BurstLength = EditValue(kBurst);
-  IntraCorrelation = EditValue(kIntraCorr);
-  InterCorrelation = int16_t(EditValue(kInterCorr));
-  DcDc = int16_t(EditValue(kDcDc));
+  State.BurstLength = EditValue(kBurst);
+  State.SlotValue = EditValue(kIntraCorr);
+  State.SlotValue2 = int16_t(EditValue(kInterCorr));
+  State.ItemCount = int16_t(EditValue(kDcDc));
   sonar.SetServerSettingsByte(OverrideFlag);
 
+  // The channel and the ping interval go back as they were read; the page
+  // sets up the first chart slot.
   tSonarChartChannelRequest request;
+  static_cast<tSonarChannelState&>(request) = State;
   request.SonarRunning = 1;
   request.ChartSlot = 0;
-  request.Channel = Frequency;
-  request.PingValueA = BurstLength;
-  request.PingValueB = FifthValue;
-  request.ItemCount = DcDc;
-  request.SlotValue = IntraCorrelation;
-  request.SlotValue2 = InterCorrelation;
   request.SlotValue3 = 20;
   request.PingValueC = -1000;
   request.Quiet = 0;

@@ -57,13 +57,10 @@ public:
   tRef<tControl> ControlSlots[kControlCount];
   int16_t NavigationRows[kControlCount][4] = {};
   uint8_t OverrideFlag = 0;
-  int32_t Frequency = 0;
-  int32_t ChannelIndex = 0;
-  int32_t BurstLength = 0;
-  int32_t FifthValue = 0;
-  int16_t DcDc = 0;
-  int32_t IntraCorrelation = 0;
-  int16_t InterCorrelation = 0;
+  // The sonar's channel state read at open, with the page's edits: its
+  // burst, the DC-DC value (the item count), the intra- and the
+  // inter-correlation (the two slot values).
+  tSonarChannelState State;
   // The ping configuration last handed to the sonar.
   tSonarChartChannelRequest LastRequest;
 };

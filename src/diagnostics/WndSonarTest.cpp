@@ -312,8 +312,8 @@ void tWndSonarTest::ApplyTestItem() {
   request.SonarRunning = 1;
   request.ChartSlot = Channel;
   request.Channel = f;
-  request.PingValueA = kBurst[f];
-  request.PingValueB = 100;
+  request.BurstLength = kBurst[f];
+  request.PingInterval = 100;
   request.ItemCount = int16_t(dcdc > 99 ? 99 : dcdc);
   request.SlotValue = kIntra[f];
   request.SlotValue2 = 0;
@@ -351,7 +351,7 @@ void tWndSonarTest::ApplyTestItem() {
       if (TwoTemperatures() && ControlSlots[2]) ControlSlots[2]->SetVisible(true);
       break;
     case kSonarItemNoAmplifier:
-      request.PingValueA = 0;
+      request.BurstLength = 0;
       request.PingValueC = Levels[f].Max;
       Title = name + tString(" No PA, Max (") + Number(request.PingValueC) + tString("%): ");
       break;

@@ -9,6 +9,7 @@
 #include "events/Messages.h"
 #include "events/PackageEventGenerator.h"
 #include "events/SettingsFields.h"
+#include "events/SonarLogger.h"
 #include "kernel/MailboxTable.h"
 #include "kernel/Maths.h"
 #include "kernel/Serialize.h"
@@ -83,6 +84,7 @@ void tPackageEventGenerator::SaveSonarLogging(const tSonarLogSettings& record) {
   options.FileName = record.FileName;
   options.StartTime = record.StartTime;
   options.FrameSize = record.FrameSize;
+  options.RateCap = kSonarLogRateCap;
   tPackageSonar().SetLoggingOptions(options);
   EventGenerator().SonarData.Logger.Start(record);
 }

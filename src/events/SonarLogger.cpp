@@ -320,8 +320,6 @@ void tSonarLogger::LogPing(const tRangeCellColumn& column) {
       std::memcpy(frame_.data(), headerBytes, kSl2FrameHeaderSize);
       if (cells > 0) std::memcpy(frame_.data() + kSl2FrameHeaderSize, column.Cells.Bytes(), size_t(cells));
       std::fill(frame_.begin() + kSl2FrameHeaderSize + cells, frame_.end(), kSl2PaddingByte);
-      DebugPrint("[New packet logged to sl2 format] Num cells=%u \t Lower Limit=%f \t Channel=%u \t Slot=%u",
-                 unsigned(cells), double(column.LowerLimit), unsigned(column.Channel), unsigned(slot));
       Buffer(frame_.data(), length);
     }
   }
@@ -382,27 +380,40 @@ void tSonarLogger::CommitFile() {
   if (settings_.LoggingOn && bytesWritten_ > 0 && file_ >= 0) PosixCommit(file_);
 }
 
+tSonarLogPace CurrentSonarLogPace() {
+  tPackageSonar sonar;
+  tSonarLogPace pace;
+  pace.PingInterval = sonar.GetChannelState().PingInterval;
+  int32_t setup = 0;
+  sonar.ReadSetting108(setup);
+  tSonarChartSettings chart;
+  sonar.ReadSetting7(setup, chart);
+  pace.ChartSpeed = chart.Checked().ChartSpeed;
+  sonar.GetDualChannelMode(pace.DualChannel);
+  return pace;
+}
+
+int64_t SonarLogSecondsLeft(int64_t freeBytes, int32_t frameSize, const tSonarLogPace& pace) {
+  constexpr int64_t kMillisecondsPerSecond = 1000;
+  constexpr int64_t kSpeedSteps = 9;
+  const int64_t frame = frameSize > 0 ? frameSize : kDefaultSonarFrameSize;
+  const int64_t every =
+      int64_t(pace.PingInterval) * (pace.DualChannel ? 2 : 1) * (kSpeedSteps - int64_t(pace.ChartSpeed));
+  const int64_t rate = every > 0
+                           ? std::clamp<int64_t>(frame * kMillisecondsPerSecond / every, 1, kSonarLogRateCap)
+                           : kSonarLogRateCap;
+  return std::max<int64_t>(freeBytes, 0) / rate;
+}
+
 int32_t tSonarLogger::GetTimeLeft() {
   tLockScope lock(EventGenerator().Lock);
   if (!settings_.LoggingOn) return kUnlimitedTimeLeft;
   const tCardSpace card = QueryCard(settings_.GetCardDevice());
-  tPackageSonar sonar;
-  int32_t setup = 0;
-  sonar.ReadSetting108(setup);
-  int32_t a = 0, b = 0, c = 0, d = 0, period = 0, f = 0, g = 0, h = 0;
-  sonar.GetChannelState(a, b, c, d, period, f, g, h);
-  bool dual = false;
-  sonar.GetDualChannelMode(dual);
-  if (dual) period *= 2;
-  tSonarChartSettings chart;
-  sonar.ReadSetting7(setup, chart);
-  chart = chart.Checked();
-  const int64_t factor = 9 - int64_t(chart.ChartSpeed);
-  // No frame size or no columns kept: nothing to count down.
-  if (settings_.FrameSize <= 0 || factor <= 0) return kUnlimitedTimeLeft;
-  const int64_t frames = (card.Capacity - card.Used - bytesWritten_) / settings_.FrameSize;
-  const int64_t seconds = frames * period / 1000 * factor;
-  return int32_t(std::clamp<int64_t>(seconds, INT32_MIN, kUnlimitedTimeLeft));
+  // The card counts its used bytes when its files are listed or made; the
+  // open log has grown past that count since.
+  const int64_t seconds = SonarLogSecondsLeft(card.Capacity - card.Used - bytesWritten_, settings_.FrameSize,
+                                              CurrentSonarLogPace());
+  return int32_t(std::min<int64_t>(seconds, kUnlimitedTimeLeft));
 }
 
 void tSonarLogger::SetDepth(float depth, bool valid) {

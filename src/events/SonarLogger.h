@@ -28,6 +28,25 @@ struct tRangeCellColumn;
 inline constexpr int32_t kSonarLogBufferSize = 8192;
 inline constexpr int64_t kSonarLogSizeLimit = 2147483647;
 inline constexpr int32_t kUnlimitedTimeLeft = 2147483647;
+// The most bytes a second the time left counts a log to take: a ping
+// interval too short for the frames to keep up is counted at this rate.
+inline constexpr int32_t kSonarLogRateCap = 60000;
+
+// How fast the sonar hands the recorder its columns.
+struct tSonarLogPace {
+  int32_t PingInterval = 0;  // milliseconds, the current channel's (tSonarChannelState)
+  int32_t ChartSpeed = 8;    // 1..8: a column is kept at every (9 - speed)th ping
+  bool DualChannel = false;  // two channels take turns, each pinging half as often
+};
+
+// The sonar's pace now: its channel state, the current set-up's chart speed
+// and the dual-channel mode.
+tSonarLogPace CurrentSonarLogPace();
+// Seconds of recording that freeBytes hold, in frames of frameSize bytes
+// (the nominal 1970 when the record holds none) at the pace's byte rate:
+// frameSize x 1000 / (ping interval x channels x (9 - speed)), held to
+// 1..kSonarLogRateCap (a pace of 0 counts at the cap). Never below 0.
+int64_t SonarLogSecondsLeft(int64_t freeBytes, int32_t frameSize, const tSonarLogPace& pace);
 
 // Where the recorder reads its clocks; tests give their own.
 struct tSonarLogClock {
@@ -55,8 +74,9 @@ public:
   void LogPing(const tRangeCellColumn& column);
   // Writes the file through to the card when something was written.
   void CommitFile();
-  // Seconds of recording the card still has room for; kUnlimitedTimeLeft
-  // when logging is off or the rate is unknown.
+  // Seconds of recording the card still has room for beside what this log
+  // wrote (SonarLogSecondsLeft at the sonar's pace); kUnlimitedTimeLeft when
+  // logging is off.
   int32_t GetTimeLeft();
 
   // Latest values for the next frame.

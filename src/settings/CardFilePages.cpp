@@ -43,6 +43,7 @@ constexpr int32_t kDeletePhrase = 640, kDeleteHelpPhrase = 491, kCloseButtonPhra
 constexpr int32_t kDeleteQuestionPhrase = 350;
 constexpr int32_t kReplayPhrase = 1479, kStopReplayPhrase = 349, kImportPhrase = 673, kSlideShowPhrase = 1599;
 constexpr int32_t kFailedPhrase = 1480, kReadOnlyCardPhrase = 1481, kNotDeletedPhrase = 1482;
+constexpr int32_t kNotOpenedPhrase = 2150;
 // File kinds the file window acts on (sonar logs aside).
 constexpr int32_t kPaletteFileKind = 13, kPngFileKind = 18, kJpegFileKind = 19;
 constexpr int32_t kHiddenSequence[6] = {kKeyZoomIn,  kKeyZoomIn, kKeyZoomOut,
@@ -396,7 +397,11 @@ void tWndFile::OnControlSelected(int32_t index) {
       source.Replay = true;
       source.ReplayFileId = Info.FileId;
     }
-    sonar.WriteSetting8(source);
+    if (!sonar.ChooseChartSource(source)) {
+      // Not a log the replay can read: the page stays for the user to see.
+      ShowMessage(kNotOpenedPhrase);
+      return;
+    }
     tInterfaceGroupManager().OptionsChanged();
     tWindow* parent = Parent;
     Close();

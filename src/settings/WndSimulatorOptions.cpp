@@ -12,6 +12,7 @@
 #include "graphics/Layout.h"
 #include "kernel/Maths.h"
 #include "kernel/UnitFactors.h"
+#include "settings/CardFilePages.h"
 #include "settings/WndStartupWizard.h"
 #include "sonar/PackageSonar.h"
 #include "storage/flash/PackageFlash.h"
@@ -43,6 +44,7 @@ constexpr int32_t kKindCourseHelpPhrase = 1163, kKindOtherHelpPhrase = 1099;
 constexpr int32_t kRangeTitlePhrase = 978, kRangeMessagePhrase = 111, kRangeButtonPhrase = 683;
 constexpr int32_t kStartQuestionPhrase = 901, kCursorPhrase = 1070, kVesselPhrase = 1036,
                   kNoChangePhrase = 1020;
+constexpr int32_t kRefusedTitlePhrase = 1444, kNotOpenedPhrase = 2150;
 constexpr int32_t kSimulatorErrorIcon = 20000;
 constexpr int32_t kSimulatorQuestionIcon = 74;
 
@@ -289,6 +291,11 @@ void tWndSimulatorOptions::AskStartPosition() {
 }
 
 void tWndSimulatorOptions::OnDialogResult(int32_t answer) {
+  // The notice of a log that could not be opened asks nothing.
+  if (ReplayRefused) {
+    ReplayRefused = false;
+    return;
+  }
   tLatLon vessel{};
   {
     tEventGenerator& generator = EventGenerator();
@@ -355,7 +362,14 @@ void tWndSimulatorOptions::Accept() {
     source.Replay = FileChosen;
     source.ReplayFileId = FileChosen ? ChosenFile.FileId : 0xFFFFFFFFu;
     source.GpsFlag = kind == 0;
-    tPackageSonar().WriteSetting8(source);
+    if (!tPackageSonar().ChooseChartSource(source)) {
+      // Not a log the replay can read: the page says so and stays, for
+      // another file or Cancel.
+      ReplayRefused = true;
+      LastChild = CardMessageBox(this, SettingsPhrase(kRefusedTitlePhrase, Language),
+                                 SettingsPhrase(kNotOpenedPhrase, Language), false);
+      return;
+    }
     if (kind == 0) {
       Close();
       return;

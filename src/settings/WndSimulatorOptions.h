@@ -52,6 +52,7 @@ public:
   void OnControlSelected(int32_t index) override;
   void CreateControls() override;
   void OnOpen() override;
+  void OnDeactivate() override { LastChild = nullptr; }
 
   tDropDownBox* FileList() const;
   tDropDownBox* KindList() const;
@@ -65,6 +66,9 @@ public:
   bool FileChosen = false;
   int16_t ShownKind = 1;
   bool HasSonar = false;
+  // The chosen sonar log could not be opened; its notice is showing.
+  bool ReplayRefused = false;
+  tRef<tWindow> LastChild;
 
 private:
   void Relayout();

@@ -152,19 +152,7 @@ int32_t tPackageSonar::CreateChart(const tShortPair& size, int32_t scaleStep, in
                              valueC ? 1 : 0, uint8_t(flagG), uint8_t(flagH), view);
 }
 
-void tPackageSonar::GetChannelState(int32_t& running, int32_t& slot, int32_t& channel, int32_t& pingPeriod,
-                                    int32_t& simValueA, int32_t& itemCount, int32_t& simValueB,
-                                    int32_t& simCodeA) {
-  const tSonarChartChannelRequest state = Sonar().GetChannelState();
-  running = state.SonarRunning;
-  slot = state.ChartSlot;
-  channel = state.Channel;
-  pingPeriod = state.PingValueA;
-  simValueA = state.PingValueB;
-  itemCount = state.ItemCount;
-  simValueB = state.SlotValue;
-  simCodeA = state.SlotValue2;
-}
+tSonarChannelState tPackageSonar::GetChannelState() { return Sonar().GetChannelState(); }
 
 uint8_t tPackageSonar::GetZoomed() { return Sonar().GetZoomed(); }
 

@@ -35,19 +35,32 @@ struct tSonarLoggingOptions {
   tString FileName;
   int32_t StartTime = 0;
   int32_t FrameSize = 0;
-  int32_t Spare = 0;
+  // The most bytes a second the log is counted to take (the logging page's
+  // rate cap): the simulation pings no faster than frames of FrameSize
+  // bytes at that rate allow.
+  int32_t RateCap = 0;
+};
+
+// A channel's ping set-up as SetChartChannel takes it and GetChannelState
+// answers it: the first eight fields of the request, so that a page that
+// reads the state and applies it writes back what it read.
+struct tSonarChannelState {
+  uint8_t SonarRunning = 1;  // the byte tMsgSNSetStandbyMode also sets
+  int32_t ChartSlot = 0;     // 0..3
+  int32_t Channel = 0;       // 0..4, the frequency: 200, 50, 83, 455, 800 kHz
+  // Microseconds of transmit: the sonar master's BurstLen. The slot keeps it
+  // as the period the simulation counts down.
+  int32_t BurstLength = 0;
+  // Milliseconds from one ping to the next: the sonar master's PingRate, one
+  // column each; the recording time left counts frames at this pace.
+  int32_t PingInterval = 0;
+  int16_t ItemCount = 0;  // at most 99
+  int32_t SlotValue = 0;
+  int16_t SlotValue2 = 0;
 };
 
 // The request of SetChartChannel, in its field order.
-struct tSonarChartChannelRequest {
-  uint8_t SonarRunning = 1;
-  int32_t ChartSlot = 0;  // 0..3
-  int32_t Channel = 0;    // 0..4
-  int32_t PingValueA = 0;
-  int32_t PingValueB = 0;
-  int16_t ItemCount = 0;
-  int32_t SlotValue = 0;
-  int16_t SlotValue2 = 0;
+struct tSonarChartChannelRequest : tSonarChannelState {
   int16_t SlotValue3 = 0;
   int16_t PingValueC = 0;
   uint8_t Quiet = 0;
@@ -158,15 +171,11 @@ public:
   int32_t LoadPaletteFile(int32_t fileId);
   // Whether the charts are zoomed (their height halved for decimation).
   uint8_t GetZoomed();
-  // The chart slot SetChartChannel set last (slot 0 before it), in the
-  // request's order and as the slot holds it now: the sonar running byte,
-  // the slot, its channel (the request's until the channel selection
-  // changes, then the slot's selected one), its ping period in milliseconds
-  // and its simulation value A (where the request's ping values A and B
-  // went; the simulation keeps both up to date), the item count, and the
-  // slot's simulation value B and code A (the request's slot values).
-  void GetChannelState(int32_t& running, int32_t& slot, int32_t& channel, int32_t& pingPeriod,
-                       int32_t& simValueA, int32_t& itemCount, int32_t& simValueB, int32_t& simCodeA);
+  // The chart slot SetChartChannel set last (slot 0 before it), as the slot
+  // holds it now: its channel is the request's until the channel selection
+  // changes, then the slot's selected one; the simulation keeps the burst
+  // length, the ping interval and the slot values up to date.
+  tSonarChannelState GetChannelState();
 
   // What the fitted transducer and the model allow: channels 0..2
   // conventional (200, 50, 83 kHz), 3 and 4 down-looking imaging (455,
@@ -191,6 +200,10 @@ public:
   int32_t WriteSetting7(int32_t setup, const tSonarChartSettings& record, bool notify);
   void ReadSetting8(tSonarChartSource& record);
   int32_t WriteSetting8(const tSonarChartSource& record);
+  // A chart source the user chose: record 8 written, and false when it asks
+  // for a log that could not be opened (the package has then switched the
+  // replay off again in record 8), so that the page can say so.
+  bool ChooseChartSource(const tSonarChartSource& record);
   void ReadSetting12(int32_t setup, tSonarPaletteChoice& record);
   int32_t WriteSetting12(int32_t setup, const tSonarPaletteChoice& record, bool notify);
   void ReadSetting16(tSonarTestOptions& record);

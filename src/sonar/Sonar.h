@@ -259,7 +259,7 @@ public:
   // it): the request's fields as the slot holds them now (the simulation
   // keeps its ping values up to date); its channel until the channel
   // selection changes, the slot's selected channel after that.
-  tSonarChartChannelRequest GetChannelState();
+  tSonarChannelState GetChannelState();
   // The minimum and automatic sensitivities of a slot, as live pings give them.
   void SetColumnValues(int32_t slot, int16_t minimum, int16_t automatic);
   int32_t GetColumnInfo(const tResourceID& view, int32_t columnsBack, tSonarColumnInfo& info);
@@ -535,9 +535,8 @@ private:
   int32_t replayChannel_ = 0;
   int16_t itemCount_ = 0;
   int16_t itemMaximum_ = 0;
-  int32_t channelStateSlot_ = 0;      // the chart slot SetChartChannel set last
-  int32_t channelStateChannel_ = -1;  // its channel; -1: the slot's selected one
-  int16_t pingValueC_ = 0;
+  int32_t channelStateSlot_ = 0;        // the chart slot SetChartChannel set last
+  int32_t channelStateChannel_ = -1;    // its channel; -1: the slot's selected one
   uint8_t viewFlags_[kViewFlags] = {};  // the freeze flags of the two slot groups
   std::atomic<int32_t> namesLanguage_{0};
 

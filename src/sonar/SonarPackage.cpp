@@ -287,10 +287,11 @@ void tSonar::SetChartChannel(const tSonarChartChannelRequest& r) {
       // above may have forgotten an older channel).
       channelStateSlot_ = r.ChartSlot;
       channelStateChannel_ = r.Channel;
-      pingValueC_ = r.PingValueC;
       tSonarSlot& s = slots_[r.ChartSlot];
-      s.PingPeriod = r.PingValueA;
-      s.SimValueA = r.PingValueB;
+      // The slot holds the burst length where the simulation keeps its
+      // period, and the ping interval as its first simulated value.
+      s.PingPeriod = r.BurstLength;
+      s.SimValueA = r.PingInterval;
       s.SimValueB = r.SlotValue;
       s.SimCodeA = r.SlotValue2;
       s.SimCodeB = r.SlotValue3;
@@ -311,27 +312,26 @@ void tSonar::SetChartChannel(const tSonarChartChannelRequest& r) {
       if (settings.STOP_SNR != stopped || settings.HoldFlag != stopped)
         server->ServerClassChanged(kSonarServerConventional);
     }
-    server->SetPingParameters(r.PingValueA, r.PingValueB, IsImagingChannel(r.Channel), 1,
+    server->SetPingParameters(r.BurstLength, r.PingInterval, IsImagingChannel(r.Channel), 1,
                               float(r.PingValueC));
   }
   if (!r.Quiet) stub_.Notify();
 }
 
-tSonarChartChannelRequest tSonar::GetChannelState() {
+tSonarChannelState tSonar::GetChannelState() {
   tLockScope lock(lock_);
-  tSonarChartChannelRequest state;
+  tSonarChannelState state;
   const int32_t slot = channelStateSlot_;
   const tSonarSlot& s = slots_[slot];
   state.SonarRunning = sonarRunning_;
   state.ChartSlot = slot;
   state.Channel = channelStateChannel_ >= 0 ? channelStateChannel_ : SlotChannel(slot);
-  state.PingValueA = s.PingPeriod;
-  state.PingValueB = s.SimValueA;
+  // Where SetChartChannel put them.
+  state.BurstLength = s.PingPeriod;
+  state.PingInterval = s.SimValueA;
   state.ItemCount = itemCount_;
   state.SlotValue = s.SimValueB;
   state.SlotValue2 = s.SimCodeA;
-  state.SlotValue3 = s.SimCodeB;
-  state.PingValueC = pingValueC_;
   return state;
 }
 

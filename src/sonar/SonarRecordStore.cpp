@@ -124,6 +124,15 @@ int32_t tPackageSonar::WriteSetting8(const tSonarChartSource& record) {
   return result;
 }
 
+bool tPackageSonar::ChooseChartSource(const tSonarChartSource& record) {
+  WriteSetting8(record);
+  if (!record.Replay) return true;
+  // The log is opened while the record is written.
+  tSonarChartSource now;
+  ReadSetting8(now);
+  return now.Replay;
+}
+
 void tPackageSonar::ReadSetting12(int32_t setup, tSonarPaletteChoice& record) {
   record = DefaultSonarPaletteChoice(setup);
   ReadRecord(kSonarPaletteChoiceRecord, setup, record);

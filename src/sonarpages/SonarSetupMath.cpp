@@ -15,8 +15,6 @@ namespace {
 constexpr double kInchesPerFoot = 12.0;
 constexpr double kCentimetresPerInch = 2.54;
 constexpr int16_t kInchLimit = 120, kCentimetreLimit = 300;
-constexpr int32_t kLogFrameBytes = 1970000;
-constexpr int32_t kChartSpeedSteps = 9;
 constexpr int64_t kMostHours = 99;
 
 int16_t Clip16(double v) { return int16_t(int32_t(std::trunc(v))); }
@@ -132,13 +130,6 @@ void DepthOffsetFeetInches(float feet, tString& feetText, int32_t& inches) {
 }
 
 double KnotsToSpeedUnit(double knots, int32_t speedUnit) { return knots * UnitsPerKnot(speedUnit); }
-
-int32_t SonarLogByteRate(int32_t chartSpeed, int32_t rateValue, bool dualChannel, int32_t cap) {
-  const int64_t divisor = int64_t(kChartSpeedSteps - chartSpeed) * rateValue * (dualChannel ? 2 : 1);
-  if (divisor <= 0) return cap;
-  const int64_t rate = kLogFrameBytes / divisor;
-  return int32_t(std::clamp<int64_t>(rate, 1, cap));
-}
 
 tString FormatSonarTimeLeft(int64_t seconds) {
   if (seconds < 0) seconds = 0;

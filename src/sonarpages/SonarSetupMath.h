@@ -59,10 +59,6 @@ void DepthOffsetFeetInches(float feet, tString& feetText, int32_t& inches);
 // Knots as the speed selector's unit (0 mph, 1 knots, 2 km/h).
 double KnotsToSpeedUnit(double knots, int32_t speedUnit);
 
-// The logging page's estimate: bytes a second from the chart speed s (the
-// range record's second field), the channel rate and the channel count,
-// held to 1 .. cap; a divisor of 0 gives the cap.
-int32_t SonarLogByteRate(int32_t chartSpeed, int32_t rateValue, bool dualChannel, int32_t cap);
 // Seconds as "h:mm:ss", the hours counting days too; above 99 hours
 // "99:99:99".
 tString FormatSonarTimeLeft(int64_t seconds);

@@ -8,8 +8,6 @@
 #include "graphics/Layout.h"
 #include "groups/InterfaceGroupManager.h"
 #include "kernel/Trace.h"
-#include "sonar/PackageSonar.h"
-#include "sonar/SonarRecords.h"
 #include "sonarpages/SonarSetupDialogs.h"
 #include "sonarpages/SonarSetupMath.h"
 #include "storage/flash/Device.h"
@@ -150,7 +148,6 @@ void tWndLogSonar::OnOpen() {
     OnOptionsChanged();
     ReadChartLoggingOptions();
     MakeSonarLogFileName(Settings);
-    RateCap = kSonarLogRateCap;
   } else {
     OnOptionsChanged();
   }
@@ -160,9 +157,6 @@ void tWndLogSonar::OnOpen() {
 
 void tWndLogSonar::OnOptionsChanged() {
   tPackageEventGenerator().LoadSonarLogging(Settings);
-  int32_t a = 0, b = 0, c = 0, d = 0, rate = 0, f = 0, g = 0, h = 0;
-  tPackageSonar().GetChannelState(a, b, c, d, rate, f, g, h);
-  RateValue = rate;
   if (controls_[kToggleButton])
     SetSonarControlText(*controls_[kToggleButton],
                         SonarPhrase(Settings.LoggingOn ? kStopText : kStartText, Language), false);
@@ -190,15 +184,18 @@ void tWndLogSonar::Rescan() {
 void tWndLogSonar::UpdateTimeLeft() {
   tString text("0:00:00");
   if (UsableCount > 0) {
-    tPackageSonar sonar;
-    int32_t setup = 0;
-    sonar.ReadSetting108(setup);
-    tSonarChartSettings range;
-    sonar.ReadSetting7(setup, range);
-    bool dual = false;
-    sonar.GetDualChannelMode(dual);
-    const int32_t rate = SonarLogByteRate(range.ChartSpeed, RateValue, dual, RateCap);
-    text = FormatSonarTimeLeft(FreeBytes[0] / rate);
+    // The recorder's own count while it records (it knows what its file
+    // holds); the same estimate for the first usable card otherwise.
+    tEventGenerator& generator = EventGenerator();
+    bool recording = false;
+    {
+      tLockScope lock(generator.Lock);
+      recording = Settings.LoggingOn && generator.SonarData.Logger.IsLogging();
+    }
+    const tSonarLogPace pace = CurrentSonarLogPace();
+    RateValue = pace.PingInterval;
+    text = FormatSonarTimeLeft(recording ? generator.SonarData.Logger.GetTimeLeft()
+                                         : SonarLogSecondsLeft(FreeBytes[0], Settings.FrameSize, pace));
   }
   if (controls_[kTimeLeft]) SetSonarControlText(*controls_[kTimeLeft], text);
   RequestRedraw();
@@ -228,7 +225,6 @@ void tWndLogSonar::ReadChartLoggingOptions() {
       NameRefused = true;
     }
   }
-  RateCap = kSonarLogRateCap;
   Settings.FrameSize = kDefaultSonarFrameSize;
   tEventGenerator& generator = EventGenerator();
   tLockScope lock(generator.Lock);

@@ -12,7 +12,6 @@
 #include "windows/Window.h"
 
 inline constexpr tInt32Pair kSonarLogWindow{kGroupDialogs, 1003};
-inline constexpr int32_t kSonarLogRateCap = 60000;
 inline constexpr int32_t kMaxUsableCards = 8;
 
 class tWndLogSonar : public tWindow {
@@ -48,7 +47,7 @@ public:
   tString TimeLeftText() const;
 
   tSonarLogSettings Settings;
-  int32_t RateCap = kSonarLogRateCap;
+  // The ping interval (ms) the time left was last counted with.
   int32_t RateValue = 0;
   int16_t UsableCount = 0;
   int16_t UsableDevices[kMaxUsableCards] = {};

@@ -99,7 +99,7 @@ TEST_F(SonarDebugPageTest, ApplyWritesTheSwitchesTheValuesAndThePing) {
   const tSonarChartChannelRequest& r = page->LastRequest;
   EXPECT_EQ(r.SonarRunning, 1);
   EXPECT_EQ(r.ChartSlot, 0);
-  EXPECT_EQ(r.PingValueA, 250);
+  EXPECT_EQ(r.BurstLength, 250);
   EXPECT_EQ(r.ItemCount, 40);
   EXPECT_EQ(r.SlotValue, 77);
   EXPECT_EQ(r.SlotValue2, 5);
@@ -124,8 +124,8 @@ TEST_F(SonarDebugPageTest, ApplyWritesTheSwitchesTheValuesAndThePing) {
 TEST_F(SonarDebugPageTest, OpensWithTheChannelStateAndApplyKeepsIt) {
   tSonarChartChannelRequest state;
   state.Channel = 2;  // 83 kHz
-  state.PingValueA = 180;
-  state.PingValueB = 120;
+  state.BurstLength = 180;
+  state.PingInterval = 120;
   state.ItemCount = 40;
   state.SlotValue = 77;
   state.SlotValue2 = 5;

@@ -184,8 +184,8 @@ TEST_F(SonarTestPageTest, EachKindSetsTheSonarUp) {
     EXPECT_EQ(r.SonarRunning, 1);
     EXPECT_EQ(r.ChartSlot, 0);
     EXPECT_EQ(r.Channel, c.frequency);
-    EXPECT_EQ(r.PingValueA, c.burst);
-    EXPECT_EQ(r.PingValueB, 100);
+    EXPECT_EQ(r.BurstLength, c.burst);
+    EXPECT_EQ(r.PingInterval, 100);
     EXPECT_EQ(r.ItemCount, 66);
     EXPECT_EQ(r.SlotValue, c.intra);
     EXPECT_EQ(r.SlotValue2, 0);

@@ -35,8 +35,8 @@ TEST_F(SonarTestPicturesTest, DebugPage) {
   SetSonarDebugValues({250, 2, 0});
   // The page opens with the sonar's channel state.
   tSonarChartChannelRequest state;
-  state.PingValueA = 180;
-  state.PingValueB = 120;
+  state.BurstLength = 180;
+  state.PingInterval = 120;
   state.ItemCount = 40;
   state.SlotValue = 77;
   state.SlotValue2 = 5;

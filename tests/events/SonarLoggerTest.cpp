@@ -12,11 +12,13 @@
 #include <cstring>
 #include <filesystem>
 #include <future>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "SonarLogFixture.h"
 #include "events/PackageEventGenerator.h"
+#include "platform/DebugOutput.h"
 #include "sonar/PackageSonar.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/flash/PackageFlash.h"
@@ -307,13 +309,12 @@ TEST_F(SonarLoggerTest, TimeLeftOnTheCard) {
   int64_t capacity = 0, used = 0;
   int16_t files = 0;
   ASSERT_EQ(tInterfaceFlash().GetDeviceInfo(3, &kind, &ready, &mounted, &capacity, &used, &unit, &files), 0);
-  // The sonar's ping period, as its channel state keeps it.
-  int32_t running = 0, slot = 0, channel = 0, a = 0, period = 0, count = 0, value = 0, value2 = 0;
-  tPackageSonar().GetChannelState(running, slot, channel, a, period, count, value, value2);
+  // The sonar's ping interval, as its channel state keeps it.
+  const int32_t period = tPackageSonar().GetChannelState().PingInterval;
   const int64_t expected = (capacity - used - 0) / 1970 * period / 1000 * (9 - 8);
   EXPECT_NEAR(Logger().GetTimeLeft(), double(std::min<int64_t>(expected, kUnlimitedTimeLeft)),
               double(std::max<int64_t>(expected / 100, 100)))
-      << "free bytes / frame size x ping period x (9 - chart speed)";
+      << "free bytes / frame size x ping interval x (9 - chart speed)";
 
   // A stored speed outside 1..8 counts as 8, every column.
   const int32_t atFullSpeed = Logger().GetTimeLeft();
@@ -327,11 +328,62 @@ TEST_F(SonarLoggerTest, TimeLeftOnTheCard) {
   }
   chart.ChartSpeed = 8;
   sonar.WriteSetting7(0, chart, false);
+  // A record without a frame size counts the nominal one.
   tSonarLogSettings noFrames = On("D:\\time.sl2");
   noFrames.FrameSize = 0;
   Logger().Start(noFrames);
-  EXPECT_EQ(Logger().GetTimeLeft(), kUnlimitedTimeLeft) << "frame size 0";
+  EXPECT_EQ(Logger().GetTimeLeft(), atFullSpeed) << "frame size 0";
   Logger().StopNow(true);
+}
+
+// The one count of the recording time left, which the recorder and the
+// logging page both use: the card's free bytes at the byte rate of one
+// frame per ping interval (per two in dual-channel mode) for every
+// (9 - chart speed) pings, held to 1..60000 bytes a second.
+TEST(SonarLogTimeLeftTest, FreeBytesAtTheSonarsPace) {
+  constexpr int64_t kThousandFrames = 1970 * 1000;
+  const struct {
+    int64_t free;
+    int32_t frame, interval, speed;
+    bool dual;
+    int64_t seconds;
+  } cases[] = {
+      {kThousandFrames, 1970, 100, 8, false, 100},             // 1000 frames, one every 0.1 s
+      {kThousandFrames, 1970, 100, 8, true, 200},              // two channels take turns
+      {kThousandFrames, 1970, 100, 4, false, 500},             // a column every fifth ping
+      {kThousandFrames, 0, 100, 8, false, 100},                // no frame size: the nominal one
+      {kThousandFrames, 1970, 0, 8, false, 32},                // no interval: at the rate cap
+      {kThousandFrames, 1970, 100, 9, false, 32},              // no column kept: at the rate cap
+      {kThousandFrames, 1970, 1, 8, false, 32},                // faster than the cap
+      {kThousandFrames, 1970, 1000000, 0, true, 1970 * 1000},  // slower than a byte a second
+      {int64_t(8) << 30, 1970, 100, 8, false, 436037},         // beyond 32 bits of free space
+      {-5, 1970, 100, 8, false, 0},                            // a card fuller than full
+      // A demonstration's log on a 64 MB card: 3 h 18 min.
+      {int64_t(64) << 20, 1970, 70, 4, false, 11924},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.free << " bytes, " << c.interval << " ms, speed " << c.speed);
+    EXPECT_EQ(SonarLogSecondsLeft(c.free, c.frame, {c.interval, c.speed, c.dual}), c.seconds);
+  }
+}
+
+// Recording writes no line per frame: a log's start says where it goes,
+// and that is all the terminal hears of it.
+TEST_F(SonarLoggerTest, RecordingWritesNoLinePerFrame) {
+  static std::string heard;
+  heard.clear();
+  const tDebugOutputSink before = SetDebugOutputSink([](const char* text) { heard += text; });
+  Logger().Start(On("D:\\quiet.sl2"));
+  for (int32_t i = 0; i < 50; ++i) Logger().LogPing(Column(1000, i % 2));
+  Logger().StopNow(true);
+  SetDebugOutputSink(before);
+  EXPECT_EQ(FrameStarts(Card("quiet.sl2")).size(), 50u);
+  std::vector<std::string> lines;
+  std::istringstream text(heard);
+  for (std::string line; std::getline(text, line);)
+    if (!line.empty()) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 1u) << heard;
+  EXPECT_EQ(lines[0], "Opening sonar log file to save to: D:\\quiet.sl2");
 }
 
 TEST_F(SonarLoggerTest, NewLogNamesCountUpOnAReadyCard) {

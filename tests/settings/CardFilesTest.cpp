@@ -582,6 +582,22 @@ TEST_F(CardFilesTest, ReplayStartsAndStopsThisLog) {
   EXPECT_FALSE(source.Replay);
 }
 
+// A log the replay cannot read is said to be so, as a file the exchange
+// page cannot open is; the window stays and no replay starts.
+TEST_F(CardFilesTest, ALogThatCannotBeOpenedIsToldAndReplaysNothing) {
+  WriteCard("Bad.sl2", "not a sonar log");
+  List();
+  tRef<tWndBrowseFiles> page = Browse();
+  tRef<tWndFile> window = OpenFile(*page, "Bad.sl2");
+  ClearPosts();
+  Select(*window, tWndFile::kActionButton);
+  EXPECT_EQ(BoxMessage(window->LastChild), Phrase(2150));
+  EXPECT_FALSE(Closes(kFileWindow));
+  tSonarChartSource source;
+  tPackageSonar().ReadSetting8(source);
+  EXPECT_FALSE(source.Replay);
+}
+
 TEST_F(CardFilesTest, AnUnreadablePaletteIsToldAndChangesNothing) {
   WriteCard("Bad.lcf", "not a palette");
   List();

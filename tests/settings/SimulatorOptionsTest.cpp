@@ -19,6 +19,7 @@
 #include "storage/flash/FlashTestFolder.h"
 #include "windows/DropDown.h"
 #include "windows/MaskEdit.h"
+#include "windows/WndPopupBox.h"
 
 namespace {
 
@@ -163,6 +164,32 @@ TEST_F(SimulatorOptionsTest, OffersTheSonarFilesOfTheUnitsKindAndReplaysTheChose
   Select(*page, tSim::kAcceptButton);
   EXPECT_EQ(Source(), (tSonarChartSource{true, page->ChosenFile.FileId, false}));
   EXPECT_TRUE(Stored().Simulate);
+}
+
+// A chosen log the replay cannot read is said to be so, as a file the
+// exchange page cannot open is: the page stays, the replay and the
+// simulation stay off, and the notice's OK moves no start position.
+TEST_F(SimulatorOptionsTest, ALogThatCannotBeOpenedIsToldAndThePageStays) {
+  files_.Write("Bad.sl2", "not a sonar log");
+  StartFlash();
+  for (const int16_t kind : {int16_t(0), int16_t(1)}) {
+    SCOPED_TRACE(kind);
+    Store(kind);
+    tRef<tSim> page = Open();
+    ASSERT_EQ(Text(page->FileList()->GetSelectedText()), "Bad.sl2");
+    Inbox.Clear();
+    Select(*page, tSim::kAcceptButton);
+    auto* notice = dynamic_cast<tWndPopupBox*>(page->LastChild.Get());
+    ASSERT_NE(notice, nullptr) << "nothing on screen";
+    EXPECT_EQ(Text(notice->Message), Text(tString(GetPhrase(2150, 0))));
+    EXPECT_EQ(Text(notice->Title), Text(tString(GetPhrase(1444, 0))));
+    EXPECT_TRUE(Closed().empty()) << "the page stays";
+    EXPECT_FALSE(Source().Replay);
+    EXPECT_FALSE(Stored().Simulate);
+    const tSimulatorSettings before = Stored();
+    tGroupManager::Global().CallAsManagerForTest([&] { page->OnDialogResult(1); });
+    EXPECT_EQ(page->Settings.Latitude, before.Latitude);
+  }
 }
 
 TEST_F(SimulatorOptionsTest, WithoutAFileTheReplayIsOff) {

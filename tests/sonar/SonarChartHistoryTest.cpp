@@ -121,4 +121,34 @@ TEST_F(SonarChartHistoryTest, ViewsMadeAgainOverPageChangesShowEachColumnOnItsOw
   Sonar().SetZoomed(false, 0);
 }
 
+// A full-width pane opened after a narrower one shows every column the
+// history keeps, not only as many as the narrower pane showed; left of the
+// oldest (a unit that has not pinged long enough to fill it) is the slot's
+// background, as a fresh history is.
+TEST_F(SonarChartHistoryTest, AWiderViewShowsEveryKeptColumnAndTheBackgroundBeyondThem) {
+  FeedRounds(500);
+  ExpectHistoryShown(PageView(0, 397, 478), 0);
+  const tResourceID wide = PageView(0, 765, 478);
+  ExpectHistoryShown(wide, 0);
+  const tSonarChart& v = View(wide);
+  const tRef<tCanvas> canvas = CanvasOf(wide);
+  const uint16_t background = GraphicsState.Banks[0][LevelTableByteAt(Sonar().Palette(0), 1)];
+  const int32_t W = canvas->GetWidth(), H = canvas->GetHeight();
+  int32_t kept = 0, empty = 0;
+  for (int32_t back = 0; back < v.RequestedWidth; ++back) {
+    const int32_t x = ((v.DisplayX - back) % W + W) % W;
+    if (columnOf_[0].count(v.Columns[size_t(x)].Id) != 0) {
+      ++kept;
+      continue;
+    }
+    bool plain = true;
+    for (int32_t y = 0; y < v.RequestedHeight && plain; ++y)
+      plain = canvas->ReadPixel(x, (v.DisplayY + y) % H) == background;
+    empty += plain ? 1 : 0;
+  }
+  EXPECT_EQ(kept, int32_t(columnOf_[0].size())) << "every kept column shown";
+  EXPECT_GT(kept, 397);
+  EXPECT_EQ(empty, v.RequestedWidth - kept) << "the rest in the slot's background";
+}
+
 }  // namespace

@@ -171,8 +171,8 @@ TEST_F(PackageTest, ChartChannelInTestMode) {
     tSonarChartChannelRequest r;
     r.ChartSlot = slot;
     r.Channel = channel;
-    r.PingValueA = 250;
-    r.PingValueB = 7;
+    r.BurstLength = 250;
+    r.PingInterval = 7;
     r.SlotValue = 8;
     r.SlotValue2 = 9;
     r.SlotValue3 = 10;
@@ -211,44 +211,36 @@ TEST_F(PackageTest, ChartChannelInTestMode) {
 // as they are now; its channel gives way to a channel chosen later.
 TEST_F(PackageTest, TheChannelStateAnswersWhatTheChartChannelStored) {
   tPackageSonar sonar;
-  struct tState {
-    int32_t running, slot, channel, a, period, count, slotValue, slotValue2;
-  };
-  auto state = [&sonar] {
-    tState s{};
-    sonar.GetChannelState(s.running, s.slot, s.channel, s.a, s.period, s.count, s.slotValue, s.slotValue2);
-    return s;
-  };
   // Before any request: slot 0 with its defaults and its selected channel.
-  tState s = state();
-  EXPECT_EQ(s.running, 1);
-  EXPECT_EQ(s.slot, 0);
-  EXPECT_EQ(s.channel, 0);
-  EXPECT_EQ(s.a, 300);
-  EXPECT_EQ(s.period, 200);
-  EXPECT_EQ(s.slotValue, 150);
+  tSonarChannelState s = sonar.GetChannelState();
+  EXPECT_EQ(s.SonarRunning, 1);
+  EXPECT_EQ(s.ChartSlot, 0);
+  EXPECT_EQ(s.Channel, 0);
+  EXPECT_EQ(s.BurstLength, 300);
+  EXPECT_EQ(s.PingInterval, 200);
+  EXPECT_EQ(s.SlotValue, 150);
 
   tSonarChartChannelRequest r;
   r.SonarRunning = 0;
   r.ChartSlot = 1;
   r.Channel = 2;
-  r.PingValueA = 250;
-  r.PingValueB = 120;
+  r.BurstLength = 250;
+  r.PingInterval = 120;
   r.ItemCount = 150;
   r.SlotValue = 77;
   r.SlotValue2 = 5;
   r.SlotValue3 = 20;
   r.Quiet = 1;
   sonar.SetChartChannel(r);
-  s = state();
-  EXPECT_EQ(s.running, 0);
-  EXPECT_EQ(s.slot, 1);
-  EXPECT_EQ(s.channel, 2);
-  EXPECT_EQ(s.a, 250);
-  EXPECT_EQ(s.period, 120);
-  EXPECT_EQ(s.count, 99);  // held to 99
-  EXPECT_EQ(s.slotValue, 77);
-  EXPECT_EQ(s.slotValue2, 5);
+  s = sonar.GetChannelState();
+  EXPECT_EQ(s.SonarRunning, 0);
+  EXPECT_EQ(s.ChartSlot, 1);
+  EXPECT_EQ(s.Channel, 2);
+  EXPECT_EQ(s.BurstLength, 250);
+  EXPECT_EQ(s.PingInterval, 120);
+  EXPECT_EQ(s.ItemCount, 99);  // held to 99
+  EXPECT_EQ(s.SlotValue, 77);
+  EXPECT_EQ(s.SlotValue2, 5);
 
   // A channel chosen afterwards is the one the state answers.
   tSonarChannelSelection channels;
@@ -256,7 +248,7 @@ TEST_F(PackageTest, TheChannelStateAnswersWhatTheChartChannelStored) {
   channels.Conventional.PrimaryChannel = 1;
   channels.Conventional.SecondaryChannel = 1;
   sonar.WriteSetting5(0, channels, false);
-  EXPECT_EQ(state().channel, 1);
+  EXPECT_EQ(sonar.GetChannelState().Channel, 1);
 }
 
 // The upkeep puts back a conventional channel the model does not offer and

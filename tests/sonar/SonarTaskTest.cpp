@@ -88,7 +88,7 @@ TEST_F(SonarTaskTest, TheChartSpeedDropsColumns) {
     const int32_t before = Sonar().SlotValues(0).UsedColumns;
     // The first column of a new speed only starts its countdown.
     tSonarChartChannelRequest request;
-    request.PingValueA = 300;
+    request.BurstLength = 300;
     request.Quiet = 1;
     tPackageSonar().SetChartChannel(request);
     Feed(0, 40);
@@ -106,7 +106,7 @@ TEST_F(SonarTaskTest, TheFirstColumnAfterAChannelChangeIsNotUsed) {
   EXPECT_EQ(Taken(box).size(), 1u);
   tSonarChartChannelRequest request;
   request.Channel = 1;
-  request.PingValueA = 300;
+  request.BurstLength = 300;
   request.Quiet = 1;
   tPackageSonar().SetChartChannel(request);
   Feed(0, 12);

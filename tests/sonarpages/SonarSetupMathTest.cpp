@@ -89,15 +89,7 @@ TEST(SonarInstallationMathTest, SlidersFollowTheUnits) {
   EXPECT_NEAR(KnotsToSpeedUnit(10.0, 0), 11.5077944802, 1e-9);
 }
 
-TEST(SonarLogMathTest, TimeLeft) {
-  const int32_t single = SonarLogByteRate(8, 100, false, 60000);
-  const int32_t dual = SonarLogByteRate(8, 100, true, 60000);
-  EXPECT_EQ(single, 19700);
-  EXPECT_EQ(dual, 9850);                                     // half the rate, twice the time
-  EXPECT_EQ(SonarLogByteRate(9, 100, false, 60000), 60000);  // no division by 0
-  EXPECT_EQ(SonarLogByteRate(8, 0, false, 60000), 60000);
-  EXPECT_EQ(SonarLogByteRate(8, 1, false, 60000), 60000);
-  EXPECT_EQ(SonarLogByteRate(0, 1000000, true, 60000), 1);
+TEST(SonarLogMathTest, TimeLeftText) {
   EXPECT_EQ(Utf8(FormatSonarTimeLeft(0)), "0:00:00");
   EXPECT_EQ(Utf8(FormatSonarTimeLeft(3 * 3600 + 7 * 60 + 5)), "3:07:05");
   EXPECT_EQ(Utf8(FormatSonarTimeLeft(30 * 3600)), "30:00:00");  // days count as hours

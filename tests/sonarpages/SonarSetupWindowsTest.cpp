@@ -365,15 +365,16 @@ TEST_F(SonarLogPageTest, TheTimeLeftFollowsThePingPeriod) {
   for (const int32_t period : {400, 100}) {
     SCOPED_TRACE(period);
     tSonarChartChannelRequest channel;
-    channel.PingValueA = 300;
-    channel.PingValueB = period;
+    channel.BurstLength = 300;
+    channel.PingInterval = period;
     channel.Quiet = 1;
     tPackageSonar().SetChartChannel(channel);
     tRef<tWndLogSonar> page = OpenLog();
     EXPECT_EQ(page->RateValue, period);
     ASSERT_EQ(page->UsableCount, 1);
-    const int32_t rate = SonarLogByteRate(Range().ChartSpeed, period, false, kSonarLogRateCap);
-    EXPECT_EQ(Text(page->TimeLeftText()), Text(FormatSonarTimeLeft(page->FreeBytes[0] / rate)));
+    const tSonarLogPace pace{period, Range().Checked().ChartSpeed, false};
+    EXPECT_EQ(Text(page->TimeLeftText()),
+              Text(FormatSonarTimeLeft(SonarLogSecondsLeft(page->FreeBytes[0], 1970, pace))));
   }
 }
 

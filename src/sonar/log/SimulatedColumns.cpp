@@ -149,8 +149,10 @@ void tSonar::SimulateSlot(int32_t s) {
   slot.SimCodeB = row.CodeB;
   if (!GetDualChannelMode() && (channel == 1 || channel == 2) && row.Range < 1000) slot.SimValueA *= 2;
   if (replayActive_) slot.SimValueA = 20 * a + 30;
-  if (logging_.On && logging_.FrameSize > 0) {
-    int64_t m = int64_t(logging_.StartTime) * 1000 / logging_.FrameSize;
+  if (logging_.On && logging_.FrameSize > 0 && logging_.RateCap > 0) {
+    // While a log records, no faster than its frames can go to the card at
+    // the rate it is counted to take.
+    int64_t m = int64_t(logging_.FrameSize) * 1000 / logging_.RateCap;
     if (GetDualChannelMode()) m *= 2;
     m /= std::max(1, 9 - chart.ChartSpeed);
     slot.SimValueA = int32_t(std::max<int64_t>(slot.SimValueA, std::min<int64_t>(m, INT32_MAX)));

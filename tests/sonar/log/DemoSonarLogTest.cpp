@@ -601,11 +601,10 @@ TEST_F(DemoChartSourceTest, TheDemoLogsSlotsCarryTheirSimulatedPingValues) {
     chart.ChartSpeedFloat = c.Speed;
     sonar.WriteSetting7(0, chart, false);
     for (int32_t i = 0; i < 12; ++i) Expire();
-    int32_t running = 0, slot = -1, channel = 0, period = 0, value = 0, count = 0, b = 0, code = 0;
-    sonar.GetChannelState(running, slot, channel, period, value, count, b, code);
-    EXPECT_EQ(slot, 0);
-    EXPECT_EQ(value, c.Value);
-    EXPECT_NE(period, 300) << "the first slot pings at its own simulated period";
+    const tSonarChannelState state = sonar.GetChannelState();
+    EXPECT_EQ(state.ChartSlot, 0);
+    EXPECT_EQ(state.PingInterval, c.Value);
+    EXPECT_NE(state.BurstLength, 300) << "the first slot takes its own simulated values";
   }
 }
 

@@ -1,6 +1,8 @@
 // The simulated ping parameters of each slot, the period rule and the rate
 // stepper.
 
+#include <algorithm>
+
 #include "sonar/SonarChartFixture.h"
 #include "sonar/log/SimulatedColumns.h"
 
@@ -51,6 +53,39 @@ TEST_F(SimulatedColumnsTest, TheChartSpeedFloatPicksTheLevelAndImagingSlotsUseLe
     Sonar().GenerateSimulatedColumn();
     EXPECT_EQ(Sonar().SlotValues(c.slot).SimValueA, c.valueA);
   }
+}
+
+// While a log records, the ping interval is held to what the log's frames
+// at its rate cap allow; the log's date plays no part (taken as the frame
+// count it raised the interval to days, and the time left to "99:99:99").
+TEST_F(SimulatedColumnsTest, ALogRecordingHoldsThePingIntervalToItsRateCap) {
+  WriteChart(0.0f, 60.0f);
+  tSonarChartSettings chart;
+  tPackageSonar().ReadSetting7(0, chart);
+  chart.ChartSpeedFloat = 0.0f;  // level 2: 100 ms at depth 25
+  tPackageSonar().WriteSetting7(0, chart, false);
+  const int32_t speedSteps = 9 - chart.ChartSpeed;
+  const struct {
+    int32_t frameSize;
+    int32_t interval;
+  } cases[] = {
+      {1970, 100},                                 // 1970 bytes at 60000 a second: 32 ms, below the table's
+      {30000, 30000 * 1000 / 60000 / speedSteps},  // a frame of 30000 bytes needs 500 ms
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frameSize);
+    tSonarLoggingOptions logging;
+    logging.On = 1;
+    logging.StartTime = 850521600;  // 2026-12-14
+    logging.FrameSize = c.frameSize;
+    logging.RateCap = 60000;
+    tPackageSonar().SetLoggingOptions(logging);
+    Sonar().SetCurrentSlotForTest(3);
+    Sonar().SetSlotDepthForTest(0, 25.0f);
+    Sonar().GenerateSimulatedColumn();
+    EXPECT_EQ(Sonar().SlotValues(0).SimValueA, std::max(100, c.interval));
+  }
+  tPackageSonar().SetLoggingOptions(tSonarLoggingOptions());
 }
 
 TEST(SimulatedPingTableTest, BandsRowsAndThePeriodRule) {

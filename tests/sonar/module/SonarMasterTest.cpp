@@ -185,9 +185,9 @@ TEST_F(SonarMasterTest, TheChartChannelTunesTheModuleWhileATestPageOverrides) {
   };
   tSonarChartChannelRequest r;
   r.Channel = 0;
-  r.PingValueA = 321;  // the burst length
-  r.PingValueB = 77;   // the ping period
-  r.PingValueC = 20;   // the level
+  r.BurstLength = 321;
+  r.PingInterval = 77;
+  r.PingValueC = 20;  // the level
   r.Quiet = 1;
   tPackageSonar().SetChartChannel(r);
   ping(0);  // no page overrides the sonar: the processing keeps its pinging
@@ -203,7 +203,7 @@ TEST_F(SonarMasterTest, TheChartChannelTunesTheModuleWhileATestPageOverrides) {
     EXPECT_EQ(server->WorkingSettings().Primary.Gain, 20 * 65);
   }
   // The debug page's level of -1000 leaves the gain as it was.
-  r.PingValueA = 400;
+  r.BurstLength = 400;
   r.PingValueC = -1000;
   tPackageSonar().SetChartChannel(r);
   ping(4);
