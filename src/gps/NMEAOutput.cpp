@@ -7,10 +7,11 @@
 #include "kernel/Maths.h"
 #include "kernel/String.h"
 #include "kernel/UnitFactors.h"
+#include "kernel/UnitOptions.h"
 
 namespace {
-constexpr double kFathomsPerFoot = 0.16666666666666666;
-constexpr double kKilometresPerNauticalMile = 1.852;
+// Kilometres per hour among the speed selector's units.
+constexpr int32_t kKilometresPerHourUnit = 2;
 
 // The same direction in -π..π.
 double FoldAngle(double radians) {
@@ -397,7 +398,7 @@ void BuildSDVHW(bool valid, double speed, tString& out) {
   }
   AppendOneDecimal(out, speed);
   Append(out, ",N,");
-  AppendOneDecimal(out, speed * kKilometresPerNauticalMile);
+  AppendOneDecimal(out, speed * UnitsPerKnot(kKilometresPerHourUnit));
   Append(out, ",K");
 }
 
@@ -419,7 +420,7 @@ void BuildSDDBT(bool valid, double depth, tString& out) {
   Append(out, ",f,");
   AppendOneDecimal(out, depth * kMetresPerFoot);
   Append(out, ",M,");
-  AppendOneDecimal(out, depth * kFathomsPerFoot);
+  AppendOneDecimal(out, depth * DepthUnitsPerFoot(kDepthSelectorFathoms));
   Append(out, ",F");
 }
 
