@@ -197,24 +197,23 @@ eDSCResult DecodeDSC(tWaypointRecord& record, const tString& sentence, const tDa
   record.Symbol = category.Equals(tString("12")) ? kDSCDistressSymbol : kDSCCallSymbol;
   record.Kind = 0;
 
-  if (position.Length() == 10) {
-    // Ten digits: the quadrant (0 to 3), then degrees and minutes of each.
-    int32_t quadrant = 0, latitudeDegrees = 0, latitudeMinutes = 0, longitudeDegrees = 0,
-            longitudeMinutes = 0;
-    if (!ReadDigits(position, 0, 0, quadrant) || !ReadDigits(position, 1, 2, latitudeDegrees) ||
-        !ReadDigits(position, 3, 4, latitudeMinutes) || !ReadDigits(position, 5, 7, longitudeDegrees) ||
-        !ReadDigits(position, 8, 9, longitudeMinutes))
-      return kDSCInvalid;
-    if (quadrant > 3 || !AngleInRange(latitudeDegrees, latitudeMinutes, kLargestLatitude) ||
-        !AngleInRange(longitudeDegrees, longitudeMinutes, kLargestLongitude))
-      return kDSCInvalid;
-    tLatLon place;
-    place.latitude = (latitudeDegrees + latitudeMinutes / 60.0) * kRadiansPerDegree;
-    place.longitude = (longitudeDegrees + longitudeMinutes / 60.0) * kRadiansPerDegree;
-    if ((quadrant & 2) != 0) place.latitude = -place.latitude;
-    if ((quadrant & 1) != 0) place.longitude = -place.longitude;
-    record.Position = LatLonToMercator(place);
-  }
+  // Ten digits: the quadrant (0 to 3), then degrees and minutes of each.
+  // Any other field (empty, nine digits, twelve) is no position, and a call
+  // without one would be stored at 0° 0°.
+  int32_t quadrant = 0, latitudeDegrees = 0, latitudeMinutes = 0, longitudeDegrees = 0, longitudeMinutes = 0;
+  if (position.Length() != 10 || !ReadDigits(position, 0, 0, quadrant) ||
+      !ReadDigits(position, 1, 2, latitudeDegrees) || !ReadDigits(position, 3, 4, latitudeMinutes) ||
+      !ReadDigits(position, 5, 7, longitudeDegrees) || !ReadDigits(position, 8, 9, longitudeMinutes))
+    return kDSCInvalid;
+  if (quadrant > 3 || !AngleInRange(latitudeDegrees, latitudeMinutes, kLargestLatitude) ||
+      !AngleInRange(longitudeDegrees, longitudeMinutes, kLargestLongitude))
+    return kDSCInvalid;
+  tLatLon place;
+  place.latitude = (latitudeDegrees + latitudeMinutes / 60.0) * kRadiansPerDegree;
+  place.longitude = (longitudeDegrees + longitudeMinutes / 60.0) * kRadiansPerDegree;
+  if ((quadrant & 2) != 0) place.latitude = -place.latitude;
+  if ((quadrant & 1) != 0) place.longitude = -place.longitude;
+  record.Position = LatLonToMercator(place);
 
   if (time.Length() == 4) {
     tDateTime created = now;

@@ -37,9 +37,9 @@ inline constexpr int32_t kDSCBuddySymbol = 101;
 inline constexpr int32_t kWPLSymbol = 10000;
 
 // A DSC call into a waypoint named by the caller's MMSI; now gives the date
-// of the call's time. A position field other than 10 characters leaves the
-// record's position as the caller set it; ten characters that are not a
-// quadrant digit and degrees and minutes in range make the call invalid.
+// of the call's time. A position field that is not ten digits (a quadrant
+// digit, then degrees and minutes in range) makes the call invalid: a
+// waypoint without its position would stand at 0° 0°.
 eDSCResult DecodeDSC(tWaypointRecord& record, const tString& sentence, const tDateTime& now);
 // Applies an expansion to the pending call (matched by MMSI).
 eDSEResult DecodeDSE(tWaypointRecord& pending, const tString& sentence);

@@ -82,6 +82,11 @@ TEST(NMEADecodersTest, DSCPositionLimits) {
       {"0453+12345", kDSCInvalid},
       {"045301234a", kDSCInvalid},
       {"nan0012345", kDSCInvalid},
+      // Not ten characters: no position, and a waypoint without one would
+      // stand at 0° 0°.
+      {"142310831", kDSCInvalid},
+      {"", kDSCInvalid},
+      {"045301234500", kDSCInvalid},
   };
   for (const tCase& c : cases) {
     tWaypointRecord record;
@@ -90,10 +95,6 @@ TEST(NMEADecodersTest, DSCPositionLimits) {
   // Without an address the call is dropped.
   tWaypointRecord record;
   EXPECT_EQ(DecodeDSC(record, DSC("12", "10", "0453012345", "1234", "", ""), Now()), kDSCInvalid);
-  // A 12-character position leaves the record where the caller put it.
-  record.Position = {77, 88};
-  EXPECT_EQ(DecodeDSC(record, DSC("12", "10", "045301234500", "1234", ""), Now()), kDSCComplete);
-  EXPECT_EQ(record.Position, (tMercatorPoint{77, 88}));
 }
 
 TEST(NMEADecodersTest, DSEExpansionCompletesThePendingCall) {

@@ -381,6 +381,16 @@ TEST_F(SerialServerTest, DSCWithExpansionReplacesOnlyTheCallersOwnWaypoint) {
   EXPECT_EQ(Waypoints().size(), 3u);
 }
 
+// A call whose position is not ten digits has no position: it is dropped,
+// not stored at 0° 0°.
+TEST_F(SerialServerTest, ADSCCallWithoutAPositionStoresNoWaypoint) {
+  ComponentServer.RegisterComponent(kEventGeneratorComponent, kPackagePriority, Box());
+  for (const char* position : {"142310831", "", "14231083100"})
+    Dispatch(Finished(std::string("$CDDSC,20,211111111,16,99,00,") + position + ",1234,,,S,"), kNmeaPort);
+  EXPECT_TRUE(Waypoints().empty());
+  EXPECT_EQ(CountEvents(kWaypointsAddedEvent), 0);
+}
+
 TEST_F(SerialServerTest, RepeatedCallsKeepOneWaypointPerCaller) {
   ComponentServer.RegisterComponent(kEventGeneratorComponent, kPackagePriority, Box());
   // The same call without expansion, five times: the caller's one waypoint
