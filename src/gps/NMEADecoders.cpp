@@ -86,6 +86,37 @@ bool ReadDigits(const tString& text, int32_t first, int32_t last, int32_t& value
   return true;
 }
 
+// A plain decimal number from position first of text on: an optional minus
+// sign where signed, at least one digit, then a point and its digits, which
+// a sender may leave out. The number readers would take "1e308", "nan" or
+// "-" as numbers; these are refused, as a position field that is no
+// position is.
+bool ReadDecimal(const tString& text, int32_t first, bool isSigned, double& value) {
+  const int32_t n = text.Length();
+  int32_t i = first;
+  if (isSigned && i < n && text.CodeAt(i) == '-') ++i;
+  const int32_t digitsStart = i;
+  while (i < n && IsDigitCode(text.CodeAt(i))) ++i;
+  if (i == digitsStart) return false;
+  if (i < n && text.CodeAt(i) == '.') ++i;
+  while (i < n && IsDigitCode(text.CodeAt(i))) ++i;
+  if (i != n) return false;
+  value = text.SubString(first, n - 1).ToDouble();
+  return std::isfinite(value);
+}
+
+// A field of digits only, from 0 to largest.
+bool ReadWholeField(const tString& field, int32_t largest, int32_t& value) {
+  // More digits than a 32-bit number holds are out of range whatever they say.
+  if (field.IsEmpty() || field.Length() > 9 || !ReadDigits(field, 0, field.Length() - 1, value)) return false;
+  return value <= largest;
+}
+
+constexpr int32_t kLargestSatelliteNumber = 999;
+constexpr double kLargestElevation = 90.0;
+constexpr double kDegreesPerTurn = 360.0;
+constexpr int32_t kLargestSignalToNoise = 99;
+
 // A course or heading into [0°, 360°): a talker's 360 or -10, or a heading
 // pushed past north by its deviation, is a direction one turn away; a value
 // further out is no direction, and the field is refused (false) before it
@@ -99,18 +130,42 @@ bool FoldDegrees(double& degrees) {
 
 }  // namespace
 
-void DecodeNMEATime(const tString& field, tDateTime& time) {
-  if (field.Length() <= 5) return;
-  time.Hour = static_cast<int16_t>(field.SubString(0, 1).ParseInteger());
-  time.Minute = static_cast<int16_t>(field.SubString(2, 3).ParseInteger());
-  time.Second = static_cast<int16_t>(RoundToInt(field.SubString(4, field.Length() - 1).ToDouble()));
+// An hour of 25 or a 61st minute would be carried into the next day by the
+// clock's arithmetic and set the unit's clock there; second 60 is a leap
+// second, or 59.5 and more rounded.
+bool DecodeNMEATime(const tString& field, tDateTime& time) {
+  int32_t hour = 0, minute = 0, whole = 0;
+  double seconds = 0.0;
+  if (!ReadDigits(field, 0, 1, hour) || !ReadDigits(field, 2, 3, minute) || !ReadDigits(field, 4, 5, whole) ||
+      !ReadDecimal(field, 4, false, seconds))
+    return false;
+  const int32_t second = RoundToInt(seconds);
+  if (hour > 23 || minute > 59 || second > 60) return false;
+  time.Hour = static_cast<int16_t>(hour);
+  time.Minute = static_cast<int16_t>(minute);
+  time.Second = static_cast<int16_t>(second);
+  return true;
 }
 
-void DecodeNMEADate(const tString& field, tDateTime& date) {
-  if (field.Length() != 6) return;
-  date.Day = static_cast<int16_t>(field.SubString(0, 1).ParseInteger());
-  date.Month = static_cast<int16_t>(field.SubString(2, 3).ParseInteger());
-  date.Year = static_cast<int16_t>(2000 + field.SubString(4, 5).ParseInteger());
+// A day the month does not have (31 February) would be carried into the
+// next month; a year past 2067 is beyond the clock's count and would wrap it
+// back to 2000.
+bool DecodeNMEADate(const tString& field, tDateTime& date) {
+  int32_t day = 0, month = 0, year = 0;
+  if (field.Length() != 6 || !ReadDigits(field, 0, 1, day) || !ReadDigits(field, 2, 3, month) ||
+      !ReadDigits(field, 4, 5, year))
+    return false;
+  year += 2000;
+  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(month, year)) return false;
+  tDateTime midnight;
+  midnight.Day = static_cast<int16_t>(day);
+  midnight.Month = static_cast<int16_t>(month);
+  midnight.Year = static_cast<int16_t>(year);
+  if (midnight.ToSeconds() < 0) return false;
+  date.Day = midnight.Day;
+  date.Month = midnight.Month;
+  date.Year = midnight.Year;
+  return true;
 }
 
 bool DecodeNMEALatLon(tString& working, tLatLon& position) {
@@ -140,9 +195,36 @@ bool DecodeNMEALatLon(tString& working, tLatLon& position) {
   return false;
 }
 
-void DecodeNMEANumber(tString& working, double& value) {
+bool DecodeNMEANumber(tString& working, double& value, double lowest, double highest) {
   const tString field = NextNMEAField(working);
-  if (!field.IsEmpty()) value = field.ToDouble();
+  double number = 0.0;
+  if (!ReadDecimal(field, 0, true, number) || number < lowest || number > highest) return false;
+  value = number;
+  return true;
+}
+
+bool DecodeNMEASatelliteNumber(const tString& field, int16_t& number) {
+  int32_t value = 0;
+  if (!ReadWholeField(field, kLargestSatelliteNumber, value) || value < 1) return false;
+  number = static_cast<int16_t>(value);
+  return true;
+}
+
+bool DecodeNMEASatellite(const tString& number, const tString& elevation, const tString& azimuth,
+                         const tString& signalToNoise, tNMEASatelliteFields& satellite) {
+  tNMEASatelliteFields read;
+  if (!DecodeNMEASatelliteNumber(number, read.Number)) return false;
+  if (!elevation.IsEmpty() &&
+      (!ReadDecimal(elevation, 0, false, read.Elevation) || read.Elevation > kLargestElevation))
+    return false;
+  if (!azimuth.IsEmpty() &&
+      (!ReadDecimal(azimuth, 0, false, read.Azimuth) || read.Azimuth >= kDegreesPerTurn))
+    return false;
+  int32_t ratio = 0;
+  if (!signalToNoise.IsEmpty() && !ReadWholeField(signalToNoise, kLargestSignalToNoise, ratio)) return false;
+  read.SignalToNoise = static_cast<int16_t>(ratio);
+  satellite = read;
+  return true;
 }
 
 void DecodeNMEADegrees(tString& working, double& value) {

@@ -391,6 +391,20 @@ TEST_F(SerialServerTest, ADSCCallWithoutAPositionStoresNoWaypoint) {
   EXPECT_EQ(CountEvents(kWaypointsAddedEvent), 0);
 }
 
+// The unit's clock, and the time its own sentences give, move only for a
+// time and date that can be.
+TEST_F(SerialServerTest, AnImpossibleRMCTimeOrDateLeavesTheClock) {
+  Dispatch(kRMC, kReceiverPort);
+  const int32_t set = SecondsOf(2024, 6, 15, 12);
+  ASSERT_EQ(GetGPSState().ClockSeconds(), set);
+  for (const char* fields : {"256161,A,5230.5000,N,00415.2500,W,5.0,90.0,150624",
+                             "120001,A,5230.5000,N,00415.2500,W,5.0,90.0,999999",
+                             "120001,A,5230.5000,N,00415.2500,W,5.0,90.0,310299"}) {
+    Dispatch(Finished(std::string("$GPRMC,") + fields + ",1.5,W"), kReceiverPort);
+    EXPECT_EQ(GetGPSState().ClockSeconds(), set) << fields;
+  }
+}
+
 TEST_F(SerialServerTest, RepeatedCallsKeepOneWaypointPerCaller) {
   ComponentServer.RegisterComponent(kEventGeneratorComponent, kPackagePriority, Box());
   // The same call without expansion, five times: the caller's one waypoint
