@@ -86,21 +86,24 @@ bool ReadDigits(const tString& text, int32_t first, int32_t last, int32_t& value
   return true;
 }
 
+constexpr int32_t kLongestDecimal = 24;
+
 // A plain decimal number from position first of text on: an optional minus
-// sign where signed, at least one digit, then a point and its digits, which
-// a sender may leave out. The number readers would take "1e308", "nan" or
-// "-" as numbers; these are refused, as a position field that is no
-// position is.
+// sign where signed, then digits with at most one point among or around
+// them. The number readers would take "1e308", "nan" or "-" as numbers;
+// these are refused, as a position field that is no position is.
 bool ReadDecimal(const tString& text, int32_t first, bool isSigned, double& value) {
   const int32_t n = text.Length();
+  // The number reader takes no more than 25 characters; a longer field
+  // would be read as its beginning.
+  if (n - first > kLongestDecimal) return false;
   int32_t i = first;
   if (isSigned && i < n && text.CodeAt(i) == '-') ++i;
-  const int32_t digitsStart = i;
-  while (i < n && IsDigitCode(text.CodeAt(i))) ++i;
-  if (i == digitsStart) return false;
+  int32_t digits = 0;
+  while (i < n && IsDigitCode(text.CodeAt(i))) ++i, ++digits;
   if (i < n && text.CodeAt(i) == '.') ++i;
-  while (i < n && IsDigitCode(text.CodeAt(i))) ++i;
-  if (i != n) return false;
+  while (i < n && IsDigitCode(text.CodeAt(i))) ++i, ++digits;
+  if (digits == 0 || i != n) return false;
   value = text.SubString(first, n - 1).ToDouble();
   return std::isfinite(value);
 }
@@ -134,10 +137,11 @@ bool FoldDegrees(double& degrees) {
 // clock's arithmetic and set the unit's clock there; second 60 is a leap
 // second, or 59.5 and more rounded.
 bool DecodeNMEATime(const tString& field, tDateTime& time) {
-  int32_t hour = 0, minute = 0, whole = 0;
+  int32_t hour = 0, minute = 0, wholeSeconds = 0;
   double seconds = 0.0;
-  if (!ReadDigits(field, 0, 1, hour) || !ReadDigits(field, 2, 3, minute) || !ReadDigits(field, 4, 5, whole) ||
-      !ReadDecimal(field, 4, false, seconds))
+  // Two digits of each, the seconds' decimals optional.
+  if (!ReadDigits(field, 0, 1, hour) || !ReadDigits(field, 2, 3, minute) ||
+      !ReadDigits(field, 4, 5, wholeSeconds) || !ReadDecimal(field, 4, false, seconds))
     return false;
   const int32_t second = RoundToInt(seconds);
   if (hour > 23 || minute > 59 || second > 60) return false;
@@ -228,9 +232,9 @@ bool DecodeNMEASatellite(const tString& number, const tString& elevation, const 
 }
 
 void DecodeNMEADegrees(tString& working, double& value) {
-  const tString field = NextNMEAField(working);
-  double degrees = field.ToDouble();
-  if (!field.IsEmpty() && FoldDegrees(degrees)) value = degrees * kRadiansPerDegree;
+  double degrees = 0.0;
+  if (ReadDecimal(NextNMEAField(working), 0, true, degrees) && FoldDegrees(degrees))
+    value = degrees * kRadiansPerDegree;
 }
 
 void DecodeHDG(const tString& sentence, float& heading, bool& valid) {

@@ -86,7 +86,8 @@ bool DecodeNMEASatellite(const tString& number, const tString& elevation, const 
 // range.
 bool DecodeNMEASatelliteNumber(const tString& field, int16_t& number);
 // The same in degrees, given in radians, folded into [0, 2π); a value
-// more than a turn out of range is refused as an empty field is.
+// more than a turn out of range, or no such number, is refused as an empty
+// field is.
 void DecodeNMEADegrees(tString& working, double& value);
 // Headings of HDG (deviation applied) and HDM, in radians, folded into
 // [0, 2π); valid when the heading field was not empty and no more than a

@@ -179,7 +179,7 @@ TEST(NMEAInputTest, RMCCourseIsFoldedIntoATurnOrRefused) {
   // whole degrees: it is refused and the course stays as an empty field leaves it.
   const tCase cases[] = {
       {"45.6", 45.6},  {"360.0", 0.0}, {"370.5", 10.5}, {"-10.0", 350.0}, {"99999999999999999999999", 0.0},
-      {"-720.0", 0.0}, {"", 0.0}};
+      {"-720.0", 0.0}, {"", 0.0},      {"1e2", 0.0},    {"nan", 0.0}};
   for (const tCase& c : cases) {
     tSlots slots;
     slots.Set(kNMEAKindRMC,
@@ -409,6 +409,9 @@ TEST(NMEAInputTest, GGAAltitudeAndDilutionsOutOfRangeAreRefused) {
       {"100.0", "100000", "", false, 0.0, 0.0f, ",0.00,0,M,"},
       {"1e2", "-1001", "", false, 0.0, 0.0f, ",0.00,0,M,"},
       {"", "", "50.0", false, 0.0, 0.0f, ",0.00,0,M,"},
+      {".9", "-.6", "", true, -0.6, 0.9f, ",0.90,-1,M,"},  // no digit before the point
+      // Longer than the number reader reads: it would take the leading zeros.
+      {"000000000000000000000001.0", "0000000000000000000000012.5", "", false, 0.0, 0.0f, ",0.00,0,M,"},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(std::string(c.hdop) + " " + c.altitude + " " + c.separation);
