@@ -86,6 +86,40 @@ bool ReadDigits(const tString& text, int32_t first, int32_t last, int32_t& value
   return true;
 }
 
+constexpr int32_t kLongestDecimal = 24;
+
+// A plain decimal number from position first of text on: an optional minus
+// sign where signed, then digits with at most one point among or around
+// them. The number readers would take "1e308", "nan" or "-" as numbers;
+// these are refused, as a position field that is no position is.
+bool ReadDecimal(const tString& text, int32_t first, bool isSigned, double& value) {
+  const int32_t n = text.Length();
+  // The number reader takes no more than 25 characters; a longer field
+  // would be read as its beginning.
+  if (n - first > kLongestDecimal) return false;
+  int32_t i = first;
+  if (isSigned && i < n && text.CodeAt(i) == '-') ++i;
+  int32_t digits = 0;
+  while (i < n && IsDigitCode(text.CodeAt(i))) ++i, ++digits;
+  if (i < n && text.CodeAt(i) == '.') ++i;
+  while (i < n && IsDigitCode(text.CodeAt(i))) ++i, ++digits;
+  if (digits == 0 || i != n) return false;
+  value = text.SubString(first, n - 1).ToDouble();
+  return std::isfinite(value);
+}
+
+// A field of digits only, from 0 to largest.
+bool ReadWholeField(const tString& field, int32_t largest, int32_t& value) {
+  // More digits than a 32-bit number holds are out of range whatever they say.
+  if (field.IsEmpty() || field.Length() > 9 || !ReadDigits(field, 0, field.Length() - 1, value)) return false;
+  return value <= largest;
+}
+
+constexpr int32_t kLargestSatelliteNumber = 999;
+constexpr double kLargestElevation = 90.0;
+constexpr double kDegreesPerTurn = 360.0;
+constexpr int32_t kLargestSignalToNoise = 99;
+
 // A course or heading into [0°, 360°): a talker's 360 or -10, or a heading
 // pushed past north by its deviation, is a direction one turn away; a value
 // further out is no direction, and the field is refused (false) before it
@@ -99,18 +133,43 @@ bool FoldDegrees(double& degrees) {
 
 }  // namespace
 
-void DecodeNMEATime(const tString& field, tDateTime& time) {
-  if (field.Length() <= 5) return;
-  time.Hour = static_cast<int16_t>(field.SubString(0, 1).ParseInteger());
-  time.Minute = static_cast<int16_t>(field.SubString(2, 3).ParseInteger());
-  time.Second = static_cast<int16_t>(RoundToInt(field.SubString(4, field.Length() - 1).ToDouble()));
+// An hour of 25 or a 61st minute would be carried into the next day by the
+// clock's arithmetic and set the unit's clock there; second 60 is a leap
+// second, or 59.5 and more rounded.
+bool DecodeNMEATime(const tString& field, tDateTime& time) {
+  int32_t hour = 0, minute = 0, wholeSeconds = 0;
+  double seconds = 0.0;
+  // Two digits of each, the seconds' decimals optional.
+  if (!ReadDigits(field, 0, 1, hour) || !ReadDigits(field, 2, 3, minute) ||
+      !ReadDigits(field, 4, 5, wholeSeconds) || !ReadDecimal(field, 4, false, seconds))
+    return false;
+  const int32_t second = RoundToInt(seconds);
+  if (hour > 23 || minute > 59 || second > 60) return false;
+  time.Hour = static_cast<int16_t>(hour);
+  time.Minute = static_cast<int16_t>(minute);
+  time.Second = static_cast<int16_t>(second);
+  return true;
 }
 
-void DecodeNMEADate(const tString& field, tDateTime& date) {
-  if (field.Length() != 6) return;
-  date.Day = static_cast<int16_t>(field.SubString(0, 1).ParseInteger());
-  date.Month = static_cast<int16_t>(field.SubString(2, 3).ParseInteger());
-  date.Year = static_cast<int16_t>(2000 + field.SubString(4, 5).ParseInteger());
+// A day the month does not have (31 February) would be carried into the
+// next month; a year past 2067 is beyond the clock's count and would wrap it
+// back to 2000.
+bool DecodeNMEADate(const tString& field, tDateTime& date) {
+  int32_t day = 0, month = 0, year = 0;
+  if (field.Length() != 6 || !ReadDigits(field, 0, 1, day) || !ReadDigits(field, 2, 3, month) ||
+      !ReadDigits(field, 4, 5, year))
+    return false;
+  year += 2000;
+  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(month, year)) return false;
+  tDateTime midnight;
+  midnight.Day = static_cast<int16_t>(day);
+  midnight.Month = static_cast<int16_t>(month);
+  midnight.Year = static_cast<int16_t>(year);
+  if (midnight.ToSeconds() < 0) return false;
+  date.Day = midnight.Day;
+  date.Month = midnight.Month;
+  date.Year = midnight.Year;
+  return true;
 }
 
 bool DecodeNMEALatLon(tString& working, tLatLon& position) {
@@ -140,15 +199,42 @@ bool DecodeNMEALatLon(tString& working, tLatLon& position) {
   return false;
 }
 
-void DecodeNMEANumber(tString& working, double& value) {
+bool DecodeNMEANumber(tString& working, double& value, double lowest, double highest) {
   const tString field = NextNMEAField(working);
-  if (!field.IsEmpty()) value = field.ToDouble();
+  double number = 0.0;
+  if (!ReadDecimal(field, 0, true, number) || number < lowest || number > highest) return false;
+  value = number;
+  return true;
+}
+
+bool DecodeNMEASatelliteNumber(const tString& field, int16_t& number) {
+  int32_t value = 0;
+  if (!ReadWholeField(field, kLargestSatelliteNumber, value) || value < 1) return false;
+  number = static_cast<int16_t>(value);
+  return true;
+}
+
+bool DecodeNMEASatellite(const tString& number, const tString& elevation, const tString& azimuth,
+                         const tString& signalToNoise, tNMEASatelliteFields& satellite) {
+  tNMEASatelliteFields read;
+  if (!DecodeNMEASatelliteNumber(number, read.Number)) return false;
+  if (!elevation.IsEmpty() &&
+      (!ReadDecimal(elevation, 0, false, read.Elevation) || read.Elevation > kLargestElevation))
+    return false;
+  if (!azimuth.IsEmpty() &&
+      (!ReadDecimal(azimuth, 0, false, read.Azimuth) || read.Azimuth >= kDegreesPerTurn))
+    return false;
+  int32_t ratio = 0;
+  if (!signalToNoise.IsEmpty() && !ReadWholeField(signalToNoise, kLargestSignalToNoise, ratio)) return false;
+  read.SignalToNoise = static_cast<int16_t>(ratio);
+  satellite = read;
+  return true;
 }
 
 void DecodeNMEADegrees(tString& working, double& value) {
-  const tString field = NextNMEAField(working);
-  double degrees = field.ToDouble();
-  if (!field.IsEmpty() && FoldDegrees(degrees)) value = degrees * kRadiansPerDegree;
+  double degrees = 0.0;
+  if (ReadDecimal(NextNMEAField(working), 0, true, degrees) && FoldDegrees(degrees))
+    value = degrees * kRadiansPerDegree;
 }
 
 void DecodeHDG(const tString& sentence, float& heading, bool& valid) {
@@ -197,24 +283,23 @@ eDSCResult DecodeDSC(tWaypointRecord& record, const tString& sentence, const tDa
   record.Symbol = category.Equals(tString("12")) ? kDSCDistressSymbol : kDSCCallSymbol;
   record.Kind = 0;
 
-  if (position.Length() == 10) {
-    // Ten digits: the quadrant (0 to 3), then degrees and minutes of each.
-    int32_t quadrant = 0, latitudeDegrees = 0, latitudeMinutes = 0, longitudeDegrees = 0,
-            longitudeMinutes = 0;
-    if (!ReadDigits(position, 0, 0, quadrant) || !ReadDigits(position, 1, 2, latitudeDegrees) ||
-        !ReadDigits(position, 3, 4, latitudeMinutes) || !ReadDigits(position, 5, 7, longitudeDegrees) ||
-        !ReadDigits(position, 8, 9, longitudeMinutes))
-      return kDSCInvalid;
-    if (quadrant > 3 || !AngleInRange(latitudeDegrees, latitudeMinutes, kLargestLatitude) ||
-        !AngleInRange(longitudeDegrees, longitudeMinutes, kLargestLongitude))
-      return kDSCInvalid;
-    tLatLon place;
-    place.latitude = (latitudeDegrees + latitudeMinutes / 60.0) * kRadiansPerDegree;
-    place.longitude = (longitudeDegrees + longitudeMinutes / 60.0) * kRadiansPerDegree;
-    if ((quadrant & 2) != 0) place.latitude = -place.latitude;
-    if ((quadrant & 1) != 0) place.longitude = -place.longitude;
-    record.Position = LatLonToMercator(place);
-  }
+  // Ten digits: the quadrant (0 to 3), then degrees and minutes of each.
+  // Any other field (empty, nine digits, twelve) is no position, and a call
+  // without one would be stored at 0° 0°.
+  int32_t quadrant = 0, latitudeDegrees = 0, latitudeMinutes = 0, longitudeDegrees = 0, longitudeMinutes = 0;
+  if (position.Length() != 10 || !ReadDigits(position, 0, 0, quadrant) ||
+      !ReadDigits(position, 1, 2, latitudeDegrees) || !ReadDigits(position, 3, 4, latitudeMinutes) ||
+      !ReadDigits(position, 5, 7, longitudeDegrees) || !ReadDigits(position, 8, 9, longitudeMinutes))
+    return kDSCInvalid;
+  if (quadrant > 3 || !AngleInRange(latitudeDegrees, latitudeMinutes, kLargestLatitude) ||
+      !AngleInRange(longitudeDegrees, longitudeMinutes, kLargestLongitude))
+    return kDSCInvalid;
+  tLatLon place;
+  place.latitude = (latitudeDegrees + latitudeMinutes / 60.0) * kRadiansPerDegree;
+  place.longitude = (longitudeDegrees + longitudeMinutes / 60.0) * kRadiansPerDegree;
+  if ((quadrant & 2) != 0) place.latitude = -place.latitude;
+  if ((quadrant & 1) != 0) place.longitude = -place.longitude;
+  record.Position = LatLonToMercator(place);
 
   if (time.Length() == 4) {
     tDateTime created = now;

@@ -30,6 +30,10 @@ enum eDSEResult : int32_t {
   kDSEComplete = 2,
 };
 
+// Beyond any quantity a sentence carries; the default range of
+// DecodeNMEANumber.
+inline constexpr double kLargestNMEANumber = 1e9;
+
 // Waypoint symbols the decoders give.
 inline constexpr int32_t kDSCDistressSymbol = 116;  // category "12"
 inline constexpr int32_t kDSCCallSymbol = 118;
@@ -37,9 +41,9 @@ inline constexpr int32_t kDSCBuddySymbol = 101;
 inline constexpr int32_t kWPLSymbol = 10000;
 
 // A DSC call into a waypoint named by the caller's MMSI; now gives the date
-// of the call's time. A position field other than 10 characters leaves the
-// record's position as the caller set it; ten characters that are not a
-// quadrant digit and degrees and minutes in range make the call invalid.
+// of the call's time. A position field that is not ten digits (a quadrant
+// digit, then degrees and minutes in range) makes the call invalid: a
+// waypoint without its position would stand at 0° 0°.
 eDSCResult DecodeDSC(tWaypointRecord& record, const tString& sentence, const tDateTime& now);
 // Applies an expansion to the pending call (matched by MMSI).
 eDSEResult DecodeDSE(tWaypointRecord& pending, const tString& sentence);
@@ -47,20 +51,43 @@ eDSEResult DecodeDSE(tWaypointRecord& pending, const tString& sentence);
 // time is now.
 bool DecodeWPL(tWaypointRecord& record, const tString& sentence, const tDateTime& now);
 
-// Set only for a field longer than 5 characters (hhmmss, seconds rounded).
-void DecodeNMEATime(const tString& field, tDateTime& time);
-// Set only for a field of exactly 6 characters (ddmmyy, years from 2000).
-void DecodeNMEADate(const tString& field, tDateTime& date);
+// Set only for a time of day as hhmmss with optional decimals of the
+// second (rounded, so 59.6 gives 60): hours to 23, minutes to 59; true when
+// set. Anything else is refused and leaves time as it was.
+bool DecodeNMEATime(const tString& field, tDateTime& time);
+// Set only for a date as six digits ddmmyy (years from 2000) that the
+// calendar has and the clock can count (to 2068); true when set.
+bool DecodeNMEADate(const tString& field, tDateTime& date);
 // Takes the next four fields of working (latitude, N/S, longitude, E/W);
 // true on error. They are consumed in every case. A field is a position only
 // as ddmm.mmm (dddmm.mmm): digits, the point and its decimals optional,
 // within 90° (180°) and under 60 minutes.
 bool DecodeNMEALatLon(tString& working, tLatLon& position);
-// The next field of working as a decimal number; an empty field leaves value
-// as it was.
-void DecodeNMEANumber(tString& working, double& value);
+// The next field of working as a decimal number from lowest to highest:
+// an optional minus sign, digits, a point and its decimals. An empty field,
+// or one that is no such number or out of range (an exponent, "nan"), leaves
+// value as it was; true when the value was taken.
+bool DecodeNMEANumber(tString& working, double& value, double lowest = -kLargestNMEANumber,
+                      double highest = kLargestNMEANumber);
+// A satellite as GSV lists it: its number (1 to 999, the widest numbering
+// in use ending at 437), elevation (0 to 90°), azimuth (0° up to a turn)
+// and signal-to-noise ratio (0 to 99 dB), each but the number possibly
+// empty (read as 0). False when a field is no such value: the satellite is
+// refused, as a position field that is no position is.
+struct tNMEASatelliteFields {
+  int16_t Number = 0;
+  double Elevation = 0.0;  // degrees
+  double Azimuth = 0.0;    // degrees
+  int16_t SignalToNoise = 0;
+};
+bool DecodeNMEASatellite(const tString& number, const tString& elevation, const tString& azimuth,
+                         const tString& signalToNoise, tNMEASatelliteFields& satellite);
+// A satellite number alone (GSA); false for an empty field or one out of
+// range.
+bool DecodeNMEASatelliteNumber(const tString& field, int16_t& number);
 // The same in degrees, given in radians, folded into [0, 2π); a value
-// more than a turn out of range is refused as an empty field is.
+// more than a turn out of range, or no such number, is refused as an empty
+// field is.
 void DecodeNMEADegrees(tString& working, double& value);
 // Headings of HDG (deviation applied) and HDM, in radians, folded into
 // [0, 2π); valid when the heading field was not empty and no more than a

@@ -151,15 +151,22 @@ struct tSBASSatellite {
   int32_t signalToNoise = 0;
 };
 
+// A status whose satellite fields are out of range reports no satellite.
 tSBASSatellite ReadSBASStatus(const tString& sentence) {
   tString working(sentence);
   NextNMEAField(working);
   NextNMEAField(working);
+  const tString number = NextNMEAField(working);
+  const tString elevation = NextNMEAField(working);
+  const tString azimuth = NextNMEAField(working);
+  const tString signalToNoise = NextNMEAField(working);
   tSBASSatellite sbas;
-  sbas.number = NextNMEAField(working).ParseInteger();
-  sbas.elevation = NextNMEAField(working).ToDouble();
-  sbas.azimuth = NextNMEAField(working).ToDouble();
-  sbas.signalToNoise = NextNMEAField(working).ParseInteger();
+  tNMEASatelliteFields fields;
+  if (!DecodeNMEASatellite(number, elevation, azimuth, signalToNoise, fields)) return sbas;
+  sbas.number = fields.Number;
+  sbas.elevation = fields.Elevation;
+  sbas.azimuth = fields.Azimuth;
+  sbas.signalToNoise = fields.SignalToNoise;
   return sbas;
 }
 
@@ -167,7 +174,9 @@ tSBASSatellite ReadSBASStatus(const tString& sentence) {
 // sentences gave and sets stored. SBAS satellites are taken off when the
 // receiver's own status sentence reports the one it uses (it is appended
 // from there); a receiver without that sentence, as any other talker on a
-// port, has its SBAS satellites kept as GSV lists them.
+// port, has its SBAS satellites kept as GSV lists them. A satellite with a
+// field out of range is refused, and not counted: stored, it would go back
+// out in the unit's own GSV and GSA.
 int32_t ReadSatellitesInView(const tString (&sentences)[kNMEASlotCount], bool sbasFromStatus,
                              tNMEAFixAssembly& out, int32_t& stored) {
   stored = 0;
@@ -188,24 +197,22 @@ int32_t ReadSatellitesInView(const tString (&sentences)[kNMEASlotCount], bool sb
     while (stored < kGPSSatelliteCount) {
       const tString number = NextNMEAField(working);
       if (number.IsEmpty()) break;
-      const int32_t satellite = number.ParseInteger();
-      if (sbasFromStatus && satellite >= 120 && satellite <= 138) {
-        NextNMEAField(working);
-        NextNMEAField(working);
-        NextNMEAField(working);
+      const tString elevation = NextNMEAField(working);
+      const tString azimuth = NextNMEAField(working);
+      const tString signalToNoise = NextNMEAField(working);
+      tNMEASatelliteFields satellite;
+      if (!DecodeNMEASatellite(number, elevation, azimuth, signalToNoise, satellite) ||
+          (sbasFromStatus && satellite.Number >= 120 && satellite.Number <= 138)) {
         --count;
         continue;
       }
-      const double elevation = NextNMEAField(working).ToDouble();
-      const double azimuth = NextNMEAField(working).ToDouble();
-      const int32_t signalToNoise = NextNMEAField(working).ParseInteger();
       tGPSSatelliteTrack& track = out.SkyView[stored];
-      track.SatelliteNumber = static_cast<int16_t>(satellite);
-      track.Azimuth = azimuth * kRadiansPerDegree;
-      track.Elevation = elevation * kRadiansPerDegree;
+      track.SatelliteNumber = satellite.Number;
+      track.Azimuth = satellite.Azimuth * kRadiansPerDegree;
+      track.Elevation = satellite.Elevation * kRadiansPerDegree;
       tGPSSatellite& entry = out.Satellites[stored];
-      entry.SatelliteNumber = static_cast<int16_t>(satellite);
-      entry.SignalToNoiseRatio = static_cast<int16_t>(signalToNoise);
+      entry.SatelliteNumber = satellite.Number;
+      entry.SignalToNoiseRatio = satellite.SignalToNoise;
       ++stored;
     }
   }
@@ -223,6 +230,16 @@ bool GGAFixIsThreeDimensional(const tString& sentence) {
   return quality >= 1 && quality <= 5 && used >= 4;
 }
 
+// A dilution of precision is at least 0 and at most the 99.99 the unit's own
+// sentences can write; another value leaves the one before, as an empty
+// field does.
+constexpr double kLargestDilution = 99.99;
+
+void ReadDilution(tString& working, float& dilution) {
+  double value = 0.0;
+  if (DecodeNMEANumber(working, value, 0.0, kLargestDilution)) dilution = static_cast<float>(value);
+}
+
 void ReadGSA(const tString& sentence, bool ggaAltitude, int32_t stored, tNMEAFixAssembly& out) {
   tGPSFix& fix = out.Fix;
   tString working(sentence);
@@ -238,9 +255,9 @@ void ReadGSA(const tString& sentence, bool ggaAltitude, int32_t stored, tNMEAFix
     fix.AltitudeValid = ggaAltitude ? 1 : 0;
   }
   for (int32_t i = 0; i < 12; ++i) {
-    const tString field = NextNMEAField(working);
-    if (field.IsEmpty()) continue;
-    const int16_t number = static_cast<int16_t>(field.ParseInteger());
+    int16_t number = 0;
+    // A number out of range is passed over as an empty field is.
+    if (!DecodeNMEASatelliteNumber(NextNMEAField(working), number)) continue;
     if (stored == 0) {
       // Without satellites in view the used numbers make the list.
       tGPSSatellite& entry = out.Satellites[i];
@@ -259,16 +276,16 @@ void ReadGSA(const tString& sentence, bool ggaAltitude, int32_t stored, tNMEAFix
       }
     }
   }
-  double dilution = out.Dops.PositionDilution;
-  DecodeNMEANumber(working, dilution);
-  out.Dops.PositionDilution = static_cast<float>(dilution);
-  dilution = out.Dops.HorizontalDilution;
-  DecodeNMEANumber(working, dilution);
-  out.Dops.HorizontalDilution = static_cast<float>(dilution);
-  dilution = out.Dops.VerticalDilution;
-  DecodeNMEANumber(working, dilution);
-  out.Dops.VerticalDilution = static_cast<float>(dilution);
+  ReadDilution(working, out.Dops.PositionDilution);
+  ReadDilution(working, out.Dops.HorizontalDilution);
+  ReadDilution(working, out.Dops.VerticalDilution);
 }
+
+// An altitude is refused beyond these, as an empty field is: nothing at sea
+// lies a kilometre below mean sea level, and the unit writes at most five
+// digits of metres.
+constexpr double kLowestAltitudeMetres = -1000.0;
+constexpr double kHighestAltitudeMetres = 99999.0;
 
 }  // namespace
 
@@ -285,12 +302,15 @@ void AssembleNMEAFix(const tString (&sentences)[kNMEASlotCount], tLatLon& rememb
   bool rmcUsable = false, ggaUsable = false;
   if (!sentences[kNMEAKindRMC].IsEmpty()) {
     tString working(sentences[kNMEAKindRMC]);
-    DecodeNMEATime(NextNMEAField(working), out.FixTime);
+    const bool timed = DecodeNMEATime(NextNMEAField(working), out.FixTime);
     fix.PositionValid = NextNMEAField(working).Equals(tString("A")) ? 1 : 0;
     rmcUsable = !DecodeNMEALatLon(working, rmcPosition);
     DecodeNMEANumber(working, fix.SpeedOverGround);
     DecodeNMEADegrees(working, fix.CourseOverGround);
-    DecodeNMEADate(NextNMEAField(working), out.FixTime);
+    // Without its time of day a date would set the clock to that day's
+    // midnight: the fix time stays undated, and the clock as it is.
+    const tString date = NextNMEAField(working);
+    if (timed) DecodeNMEADate(date, out.FixTime);
   }
 
   bool ggaAltitude = false;
@@ -300,18 +320,18 @@ void AssembleNMEAFix(const tString (&sentences)[kNMEASlotCount], tLatLon& rememb
     ggaUsable = !DecodeNMEALatLon(working, ggaPosition);
     fix.Differential = NextNMEAField(working).ParseInteger() == 2 ? 1 : 0;
     NextNMEAField(working);
-    double dilution = out.Dops.HorizontalDilution;
-    DecodeNMEANumber(working, dilution);
-    out.Dops.HorizontalDilution = static_cast<float>(dilution);
-    const tString altitude = NextNMEAField(working);
-    if (!altitude.IsEmpty()) {
-      fix.Altitude = altitude.ToDouble() * kFeetPerMetre;
+    ReadDilution(working, out.Dops.HorizontalDilution);
+    // The antenna's height above mean sea level, which is what the fix keeps
+    // (and the unit's own GGA writes back): the geoidal separation that
+    // follows says where the ellipsoid lies, and takes no part in it.
+    double metres = 0.0;
+    if (DecodeNMEANumber(working, metres, kLowestAltitudeMetres, kHighestAltitudeMetres)) {
+      fix.Altitude = MetresToFeet(metres);
       ggaAltitude = true;
     }
-    NextNMEAField(working);
-    const tString separation = NextNMEAField(working);
-    if (!separation.IsEmpty()) fix.Altitude -= separation.ToDouble() * kFeetPerMetre;
-    NextNMEAField(working);
+    NextNMEAField(working);  // M
+    NextNMEAField(working);  // geoidal separation
+    NextNMEAField(working);  // M
     out.CorrectionAge = static_cast<int16_t>(NextNMEAField(working).ParseInteger());
     out.ReferenceStation = static_cast<int16_t>(NextNMEAField(working).ParseInteger());
   }

@@ -7,10 +7,16 @@
 #include "kernel/Maths.h"
 #include "kernel/String.h"
 #include "kernel/UnitFactors.h"
+#include "kernel/UnitOptions.h"
 
 namespace {
-constexpr double kFathomsPerFoot = 0.16666666666666666;
-constexpr double kKilometresPerNauticalMile = 1.852;
+// Kilometres per hour among the speed selector's units.
+constexpr int32_t kKilometresPerHourUnit = 2;
+
+// How far ahead along the leg the heading to steer aims when it turns back
+// toward the leg: a boat that far off, or further, closes at 45°; one
+// nearer closes at a finer angle, and one on the leg steers the leg.
+constexpr double kInterceptLookaheadNm = 1.0;
 
 // The same direction in -π..π.
 double FoldAngle(double radians) {
@@ -204,9 +210,14 @@ void BuildGPAPB(const tNMEANavigation& navigation, const tString& destinationNam
   Append(out, ",T,");
   double steer = navigation.BearingToDestination;
   // A positive error lies right of the leg and is written "L" (steer left):
-  // the heading to steer turns back across the leg the same way.
-  if (std::fabs(navigation.CrossTrackError) <= navigation.DistanceToDestination)
-    steer = navigation.LegCourseAbeam + (navigation.CrossTrackError >= 0.0 ? -kQuarterPi : kQuarterPi);
+  // the heading to steer turns back toward the leg the same way, by an
+  // angle that grows with the error up to 45°. A fixed 45° would send a
+  // boat that is on the leg off it, either side.
+  if (std::fabs(navigation.CrossTrackError) <= navigation.DistanceToDestination) {
+    const double intercept =
+        std::min(std::atan(std::fabs(navigation.CrossTrackError) / kInterceptLookaheadNm), kQuarterPi);
+    steer = navigation.LegCourseAbeam + (navigation.CrossTrackError >= 0.0 ? -intercept : intercept);
+  }
   AppendField(out, FormatBearingField, steer);
   Append(out, ",T,");
   Append(out, ModeLetter(fix, "V"));
@@ -397,7 +408,7 @@ void BuildSDVHW(bool valid, double speed, tString& out) {
   }
   AppendOneDecimal(out, speed);
   Append(out, ",N,");
-  AppendOneDecimal(out, speed * kKilometresPerNauticalMile);
+  AppendOneDecimal(out, speed * UnitsPerKnot(kKilometresPerHourUnit));
   Append(out, ",K");
 }
 
@@ -419,7 +430,7 @@ void BuildSDDBT(bool valid, double depth, tString& out) {
   Append(out, ",f,");
   AppendOneDecimal(out, depth * kMetresPerFoot);
   Append(out, ",M,");
-  AppendOneDecimal(out, depth * kFathomsPerFoot);
+  AppendOneDecimal(out, depth * DepthUnitsPerFoot(kDepthSelectorFathoms));
   Append(out, ",F");
 }
 

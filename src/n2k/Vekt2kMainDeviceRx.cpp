@@ -31,6 +31,8 @@ constexpr bool HasS16(int16_t v) { return v < 32765; }
 constexpr bool HasU32(uint32_t v) { return v < 0xFFFFFFFDu; }
 constexpr bool HasS32(int32_t v) { return v < 0x7FFFFFFD; }
 constexpr bool HasS64(int64_t v) { return v < 0x7FFFFFFFFFFFFFFDll; }
+// The four-bit GNSS type of PGN 129029 when not available.
+constexpr uint8_t kGnssTypeNotAvailable = 0x0F;
 
 constexpr double kAngleUnit = 0.0001;      // rad
 constexpr double kTemperatureUnit = 0.01;  // K
@@ -310,7 +312,9 @@ void tVekt2kMainDeviceRx::OnGnssPositionData(const N2kGnssPosition& r, const tVe
   if (HasS32(r.GeoidalSeparation))
     StoreValue(118, sender, address, r.GeoidalSeparation * 0.01 * kNauticalMilesPerMetre, -11592.872570194386,
                11592.872570194386);
-  StoreValue(119, sender, address, r.GnssType == 3 || r.GnssType == 4 ? 1.0 : 0.0, 0.0, 15.0);
+  // A type of 15 says the sender does not know its system: no value either way.
+  if (r.GnssType != kGnssTypeNotAvailable)
+    StoreValue(119, sender, address, r.GnssType == 3 || r.GnssType == 4 ? 1.0 : 0.0, 0.0, 15.0);
   if (HasS16(r.Pdop)) {
     const double factor = r.Method >= 2 && r.Method <= 4 ? 3.0 : 5.0;
     StoreValue(4, sender, address, r.Pdop * factor * 0.01 * kNauticalMilesPerMetre, 0.0, 1000.0);

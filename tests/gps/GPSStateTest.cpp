@@ -164,6 +164,55 @@ TEST_F(GPSStateTest, GNSSPositionDataWithoutAFixPublishesNoValidPosition) {
   EXPECT_EQ(state_.ClockSeconds(), SecondsOf(2024, 6, 1, 12));
 }
 
+// Each field of PGN 129029 that its sender marks "not available" is no
+// value: the fix keeps what it had (or has no position), and the clock is
+// not set from a date without its time.
+TEST_F(GPSStateTest, GNSSPositionDataFieldsNotAvailableAreNoValues) {
+  tGNSSPositionData good;
+  good.Days = 19875;  // 2024-06-01
+  good.TimeOfDay = 12 * 3600 * 10000;
+  good.Latitude = 361000000000000000;
+  good.Longitude = -959000000000000000;
+  good.Altitude = 12000000;  // 12 m
+  good.Method = 1;
+  good.Dilution = 150;
+  good.GeoidalSeparation = -2890;
+  state_.SetGNSSPositionData(good);
+  ASSERT_EQ(state_.ClockSeconds(), SecondsOf(2024, 6, 1, 12));
+
+  // A position, and nothing else the sender knows.
+  tGNSSPositionData partial = good;
+  partial.TimeOfDay = 0xFFFFFFFF;
+  partial.Altitude = INT64_MAX;
+  partial.Method = 0xF1;  // the type not available
+  partial.Dilution = 0x7FFF;
+  partial.GeoidalSeparation = 0x7FFFFFFF;
+  Drain();
+  state_.SetGNSSPositionData(partial);
+  tGPSFix fix = state_.GetPublishedFix();
+  EXPECT_EQ(fix.PositionValid, 1);
+  EXPECT_NEAR(fix.Altitude, 40.0 * 3.2808398950131235, 1e-9);  // as before
+  std::vector<tMessageRef> keep;
+  auto updates = Take<tMsgGPSatUpdate>(kMsgGPSatUpdate, keep);
+  ASSERT_EQ(updates.size(), 1u);
+  EXPECT_FLOAT_EQ(updates[0]->Dops.PositionDilution, 1.5f);
+  EXPECT_EQ(state_.ClockSeconds(), SecondsOf(2024, 6, 1, 12));
+
+  // Every field not available: no position.
+  tGNSSPositionData none;
+  none.Days = 0xFFFF;
+  none.TimeOfDay = 0xFFFFFFFF;
+  none.Latitude = none.Longitude = none.Altitude = INT64_MAX;
+  none.Method = 0xFF;
+  none.Dilution = 0x7FFF;
+  none.GeoidalSeparation = 0x7FFFFFFF;
+  state_.SetGNSSPositionData(none);
+  fix = state_.GetPublishedFix();
+  EXPECT_EQ(fix.PositionValid, 0);
+  EXPECT_NEAR(fix.Latitude, 36.1 * kRadiansPerDegree, 1e-12);
+  EXPECT_EQ(state_.ClockSeconds(), SecondsOf(2024, 6, 1, 12));
+}
+
 TEST_F(GPSStateTest, SatellitesInViewStoreAndCountAtMost13) {
   tN2kSatellitesInView record;
   record.Count = 18;

@@ -82,6 +82,11 @@ TEST(NMEADecodersTest, DSCPositionLimits) {
       {"0453+12345", kDSCInvalid},
       {"045301234a", kDSCInvalid},
       {"nan0012345", kDSCInvalid},
+      // Not ten characters: no position, and a waypoint without one would
+      // stand at 0° 0°.
+      {"142310831", kDSCInvalid},
+      {"", kDSCInvalid},
+      {"045301234500", kDSCInvalid},
   };
   for (const tCase& c : cases) {
     tWaypointRecord record;
@@ -90,10 +95,6 @@ TEST(NMEADecodersTest, DSCPositionLimits) {
   // Without an address the call is dropped.
   tWaypointRecord record;
   EXPECT_EQ(DecodeDSC(record, DSC("12", "10", "0453012345", "1234", "", ""), Now()), kDSCInvalid);
-  // A 12-character position leaves the record where the caller put it.
-  record.Position = {77, 88};
-  EXPECT_EQ(DecodeDSC(record, DSC("12", "10", "045301234500", "1234", ""), Now()), kDSCComplete);
-  EXPECT_EQ(record.Position, (tMercatorPoint{77, 88}));
 }
 
 TEST(NMEADecodersTest, DSEExpansionCompletesThePendingCall) {
@@ -232,20 +233,131 @@ TEST(NMEADecodersTest, PositionFieldsThatAreNoPositionAreRefusedEverywhere) {
   }
 }
 
+// A time or date the calendar does not have is refused whole, the record
+// left as it was: the clock's arithmetic would carry hour 25 into the next
+// day, 31 February into March and a year past 2067 back to 2000.
 TEST(NMEADecodersTest, TimeAndDateFields) {
-  tDateTime time;
-  DecodeNMEATime(tString("235959.6"), time);
-  EXPECT_EQ(time.Hour, 23);
-  EXPECT_EQ(time.Minute, 59);
-  EXPECT_EQ(time.Second, 60);
-  DecodeNMEATime(tString("12345"), time);  // too short: unchanged
-  EXPECT_EQ(time.Hour, 23);
-  DecodeNMEADate(tString("290224"), time);
-  EXPECT_EQ(time.Day, 29);
-  EXPECT_EQ(time.Month, 2);
-  EXPECT_EQ(time.Year, 2024);
-  DecodeNMEADate(tString("2902241"), time);  // not six characters: unchanged
-  EXPECT_EQ(time.Day, 29);
+  struct tTimeCase {
+    const char* field;
+    bool taken;
+    int16_t hour, minute, second;
+  };
+  const tTimeCase times[] = {
+      {"235959.6", true, 23, 59, 60},  // rounded, as a leap second may be
+      {"235960", true, 23, 59, 60},
+      {"000000", true, 0, 0, 0},
+      {"120000.", true, 12, 0, 0},
+      {"123456.49", true, 12, 34, 56},
+      {"256161", false},
+      {"240000", false},
+      {"126000", false},
+      {"123461", false},
+      {"12345", false},
+      {"", false},
+      {"12a456", false},
+      {"-12345", false},
+      {"1234561e3", false},
+      {"12 456", false},
+      {"123456.5.", false},
+  };
+  for (const tTimeCase& c : times) {
+    tDateTime time = Now();
+    EXPECT_EQ(DecodeNMEATime(tString(c.field), time), c.taken) << c.field;
+    tDateTime expected = Now();
+    if (c.taken) {
+      expected.Hour = c.hour;
+      expected.Minute = c.minute;
+      expected.Second = c.second;
+    }
+    EXPECT_EQ(time.Hour, expected.Hour) << c.field;
+    EXPECT_EQ(time.Minute, expected.Minute) << c.field;
+    EXPECT_EQ(time.Second, expected.Second) << c.field;
+    EXPECT_EQ(time.Day, 15) << c.field;
+  }
+
+  struct tDateCase {
+    const char* field;
+    bool taken;
+    int16_t day, month, year;
+  };
+  const tDateCase dates[] = {
+      {"290224", true, 29, 2, 2024},
+      {"311267", true, 31, 12, 2067},
+      {"010168", true, 1, 1, 2068},
+      {"290223", false},
+      {"310299", false},
+      {"999999", false},
+      {"010268", false},  // past the clock's last day, 2068-01-19
+      {"000124", false},
+      {"011324", false},
+      {"310424", false},
+      {"2902241", false},
+      {"29022a", false},
+      {"", false},
+  };
+  for (const tDateCase& c : dates) {
+    tDateTime date = Now();
+    EXPECT_EQ(DecodeNMEADate(tString(c.field), date), c.taken) << c.field;
+    EXPECT_EQ(date.Day, c.taken ? c.day : Now().Day) << c.field;
+    EXPECT_EQ(date.Month, c.taken ? c.month : Now().Month) << c.field;
+    EXPECT_EQ(date.Year, c.taken ? c.year : Now().Year) << c.field;
+    EXPECT_EQ(date.Hour, Now().Hour) << c.field;
+  }
+}
+
+// Satellite fields from outside: a number from 1 to 999, elevation 0 to
+// 90°, azimuth under a turn, signal-to-noise 0 to 99 dB; each but the
+// number may be empty. Anything else refuses the satellite.
+TEST(NMEADecodersTest, SatelliteFieldsOutOfRangeRefuseTheSatellite) {
+  struct tCase {
+    const char *number, *elevation, *azimuth, *snr;
+    bool taken;
+    int16_t expectedNumber;
+    double expectedElevation, expectedAzimuth;
+    int16_t expectedSnr;
+  };
+  const tCase cases[] = {
+      {"07", "45", "120", "40", true, 7, 45.0, 120.0, 40},
+      {"138", "90", "359", "99", true, 138, 90.0, 359.0, 99},
+      {"999", "0", "0", "0", true, 999, 0.0, 0.0, 0},
+      {"12", "", "", "", true, 12, 0.0, 0.0, 0},  // in view, not placed, not heard
+      {"12", "10.5", "359.9", "", true, 12, 10.5, 359.9, 0},
+      {"-1", "1", "0", "", false},
+      {"-5", "", "1", "", false},
+      {"0", "91", "361", "", false},
+      {"0", "45", "120", "40", false},
+      {"-31073", "45", "90", "", false},
+      {"1000", "45", "90", "", false},
+      {"34463", "45", "90", "", false},  // would wrap to -31073 in sixteen bits
+      {"7", "91", "120", "", false},
+      {"7", "-1", "120", "", false},
+      {"7", "45", "361", "", false},
+      {"7", "45", "360", "", false},
+      {"7", "45", "-10", "", false},
+      {"7", "45", "120", "100", false},
+      {"7", "45", "120", "-3", false},
+      {"7", "45", "120", "4.5", false},
+      {"7", "nan", "120", "40", false},
+      {"7", "45", "1e2", "40", false},
+      {"+7", "45", "120", "40", false},
+      {"7 ", "45", "120", "40", false},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(std::string(c.number) + "," + c.elevation + "," + c.azimuth + "," + c.snr);
+    tNMEASatelliteFields satellite;
+    satellite.Number = -2;
+    const bool taken = DecodeNMEASatellite(tString(c.number), tString(c.elevation), tString(c.azimuth),
+                                           tString(c.snr), satellite);
+    EXPECT_EQ(taken, c.taken);
+    if (c.taken) {
+      EXPECT_EQ(satellite.Number, c.expectedNumber);
+      EXPECT_DOUBLE_EQ(satellite.Elevation, c.expectedElevation);
+      EXPECT_DOUBLE_EQ(satellite.Azimuth, c.expectedAzimuth);
+      EXPECT_EQ(satellite.SignalToNoise, c.expectedSnr);
+    } else {
+      EXPECT_EQ(satellite.Number, -2);
+    }
+  }
 }
 
 TEST(NMEADecodersTest, Headings) {

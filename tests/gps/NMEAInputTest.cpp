@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "NMEATestSupport.h"
+#include "gps/NMEAOutput.h"
 #include "kernel/Checksum.h"
 
 namespace {
@@ -123,7 +124,7 @@ TEST(NMEAInputTest, AssemblyOfAFullEpoch) {
   EXPECT_NEAR(DegreesOf(fix.Longitude), -4.2541666667, 1e-9);
   EXPECT_DOUBLE_EQ(fix.SpeedOverGround, 12.3);
   EXPECT_DOUBLE_EQ(fix.CourseOverGround, 45.6 * 0.017453292519943295);
-  EXPECT_NEAR(fix.Altitude, (12.5 - 50.0) * kFeet, 1e-9);
+  EXPECT_NEAR(fix.Altitude, 12.5 * kFeet, 1e-9);  // above mean sea level, as GGA gives it
   EXPECT_EQ(remembered.latitude, fix.Latitude);
 
   EXPECT_EQ(out.FixTime.Hour, 12);
@@ -211,7 +212,7 @@ TEST(NMEAInputTest, RMCCourseIsFoldedIntoATurnOrRefused) {
   // whole degrees: it is refused and the course stays as an empty field leaves it.
   const tCase cases[] = {
       {"45.6", 45.6},  {"360.0", 0.0}, {"370.5", 10.5}, {"-10.0", 350.0}, {"99999999999999999999999", 0.0},
-      {"-720.0", 0.0}, {"", 0.0}};
+      {"-720.0", 0.0}, {"", 0.0},      {"1e2", 0.0},    {"nan", 0.0}};
   for (const tCase& c : cases) {
     tSlots slots;
     slots.Set(kNMEAKindRMC,
@@ -343,6 +344,136 @@ TEST(NMEAInputTest, SBASSatellitesOfAGSVWithoutTheReceiversStatusAreKept) {
   EXPECT_NEAR(DegreesOf(out.SkyView[1].Elevation), 30.0, 1e-9);
   EXPECT_EQ(out.Satellites[1].UsedInSolution, 1);  // GSA lists it
   EXPECT_EQ(out.Satellites[3].UsedInSolution, 0);
+}
+
+// Satellites with a field out of range are refused as a position that is
+// no position is: not stored, not counted, and so never written back out
+// in the unit's own GSV and GSA.
+TEST(NMEAInputTest, JunkSatelliteFieldsAreRefusedAndNotWrittenBack) {
+  tSlots slots;
+  slots.Set(kNMEAKindRMC, "$GPRMC,120000,A,5230.5000,N,00415.2500,W,1.0,0.0,150624,,");
+  slots.Set(kNMEAKindGSV1, "$GPGSV,2,1,07,-1,1,0,,07,45,120,40,-5,,1,,0,91,361,");
+  slots.Set(kNMEAKindGSV1 + 1, "$GPGSV,2,2,07,-31073,45,90,,09,91,10,30,11,10,200,35");
+  slots.Set(kNMEAKindGSA, "$GPGSA,A,3,07,-5,0,11,-31073,,,,,,,,1.8,1.0,1.5");
+  tLatLon remembered;
+  tNMEAFixAssembly out;
+  AssembleNMEAFix(slots.sentences, remembered, out);
+  EXPECT_EQ(out.SatelliteCount, 2);
+  EXPECT_EQ(out.SkyView[0].SatelliteNumber, 7);
+  EXPECT_EQ(out.SkyView[1].SatelliteNumber, 11);
+  EXPECT_EQ(out.SkyView[2].SatelliteNumber, 0);
+
+  tString gsv[kGSVSentenceCount];
+  BuildGPGSV(out.SatelliteCount, out.Satellites, out.SkyView, gsv);
+  EXPECT_EQ(Text(gsv[0]), "$GPGSV,1,1,2,7,45,120,40,11,10,200,35");
+  EXPECT_TRUE(gsv[1].IsEmpty());
+  tString gsa;
+  BuildGPGSA(out.Fix, out.Satellites, out.Dops, gsa);
+  EXPECT_EQ(Text(gsa), "$GPGSA,A,2,7,11,,,,,,,,,,,1.80,1.00,1.50");
+
+  // Without satellites in view the GSA numbers make the list: a number out
+  // of range leaves its place empty, as an empty field does.
+  slots.sentences[kNMEAKindGSV1].Clear();
+  slots.sentences[kNMEAKindGSV1 + 1].Clear();
+  slots.Set(kNMEAKindGSA, "$GPGSA,A,3,99,-5,0,1000,nan,12,,,,,,,1.8,1.0,1.5");
+  AssembleNMEAFix(slots.sentences, remembered, out);
+  BuildGPGSA(out.Fix, out.Satellites, out.Dops, gsa);
+  EXPECT_EQ(Text(gsa), "$GPGSA,A,2,99,,,,,12,,,,,,,1.80,1.00,1.50");
+
+  // The receiver's SBAS status, its fields out of range: no satellite.
+  slots.sentences[kNMEAKindGSA].Clear();
+  for (const char* status : {"$PSTMSBAS,1,0,-124,30,200,38\r\n", "$PSTMSBAS,1,0,124,91,200,38\r\n",
+                             "$PSTMSBAS,1,0,124,30,200,100\r\n"}) {
+    slots.sentences[kNMEAKindReceiverSBAS] = tString(status);
+    AssembleNMEAFix(slots.sentences, remembered, out);
+    EXPECT_EQ(out.SatelliteCount, 0) << status;
+    EXPECT_EQ(out.Satellites[0].SatelliteNumber, 0) << status;
+  }
+}
+
+// A time of day or a date the calendar does not have is refused, and with
+// it the fix's date: an undated fix neither sets nor slews the clock, where
+// hour 25 would have carried it into the next day and year 2099 wrapped it
+// back to 2000.
+TEST(NMEAInputTest, AnImpossibleTimeOrDateLeavesTheFixUndated) {
+  struct tCase {
+    const char *time, *date;
+    bool dated;
+    int16_t hour;  // of the fix time
+  };
+  const tCase cases[] = {
+      {"123456", "150624", true, 12},  {"256161", "150624", false, 0}, {"123456", "999999", false, 12},
+      {"123456", "310299", false, 12}, {"", "150624", false, 0},       {"123456", "", false, 12},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(std::string(c.time) + " " + c.date);
+    tSlots slots;
+    slots.Set(kNMEAKindRMC,
+              std::string("$GPRMC,") + c.time + ",A,5230.5000,N,00415.2500,W,1.0,0.0," + c.date + ",,");
+    tLatLon remembered;
+    tNMEAFixAssembly out;
+    AssembleNMEAFix(slots.sentences, remembered, out);
+    EXPECT_EQ(out.FixTime.Year, c.dated ? 2024 : 2000);
+    EXPECT_EQ(out.FixTime.Day, c.dated ? 15 : 1);
+    EXPECT_EQ(out.FixTime.Hour, c.hour);
+    EXPECT_EQ(out.Fix.PositionValid, 1);  // the rest of the sentence stands
+  }
+}
+
+// GGA's altitude is the antenna's height above mean sea level, which the
+// fix keeps; numbers that are not finite, or absurd, are refused as empty
+// fields are.
+TEST(NMEAInputTest, GGAAltitudeAndDilutionsOutOfRangeAreRefused) {
+  struct tCase {
+    const char *hdop, *altitude, *separation;
+    bool altitudePresent;
+    double metres;
+    float horizontalDilution;
+    const char* written;  // HDOP and altitude in the unit's own GGA
+  };
+  const tCase cases[] = {
+      {"0.9", "10.0", "50.0", true, 10.0, 0.9f, ",0.90,10,M,"},
+      {"0.9", "10.0", "-30.5", true, 10.0, 0.9f, ",0.90,10,M,"},
+      {"0.9", "-12.4", "", true, -12.4, 0.9f, ",0.90,-12,M,"},
+      {"99.99", "99999", "", true, 99999.0, 99.99f, ",99.99,99999,M,"},
+      {"nan", "1e308", "", false, 0.0, 0.0f, ",0.00,0,M,"},
+      {"inf", "inf", "", false, 0.0, 0.0f, ",0.00,0,M,"},
+      {"-1.0", "nan", "", false, 0.0, 0.0f, ",0.00,0,M,"},
+      {"100.0", "100000", "", false, 0.0, 0.0f, ",0.00,0,M,"},
+      {"1e2", "-1001", "", false, 0.0, 0.0f, ",0.00,0,M,"},
+      {"", "", "50.0", false, 0.0, 0.0f, ",0.00,0,M,"},
+      {".9", "-.6", "", true, -0.6, 0.9f, ",0.90,-1,M,"},  // no digit before the point
+      // Longer than the number reader reads: it would take the leading zeros.
+      {"000000000000000000000001.0", "0000000000000000000000012.5", "", false, 0.0, 0.0f, ",0.00,0,M,"},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(std::string(c.hdop) + " " + c.altitude + " " + c.separation);
+    tSlots slots;
+    slots.Set(kNMEAKindRMC, "$GPRMC,120000,A,5230.5000,N,00415.2500,W,1.0,0.0,150624,,");
+    slots.Set(kNMEAKindGGA, std::string("$GPGGA,120000,5230.5000,N,00415.2500,W,1,09,") + c.hdop + "," +
+                                c.altitude + ",M," + c.separation + ",M,,");
+    slots.Set(kNMEAKindGSA, "$GPGSA,A,3,,,,,,,,,,,,,,,");
+    tLatLon remembered;
+    tNMEAFixAssembly out;
+    AssembleNMEAFix(slots.sentences, remembered, out);
+    EXPECT_EQ(out.Fix.AltitudeValid, c.altitudePresent ? 1 : 0);
+    EXPECT_NEAR(out.Fix.Altitude, c.metres * kFeet, 1e-6);
+    EXPECT_FLOAT_EQ(out.Dops.HorizontalDilution, c.horizontalDilution);
+    tString gga;
+    BuildGPGGA(out.Fix, out.FixTime, out.Satellites, out.Dops, 0, 0, gga);
+    EXPECT_NE(Text(gga).find(c.written), std::string::npos) << Text(gga);
+  }
+  // The dilutions of GSA likewise keep what GGA gave.
+  tSlots slots;
+  slots.Set(kNMEAKindGGA, "$GPGGA,120000,5230.5000,N,00415.2500,W,1,09,0.9,10.0,M,,,,");
+  slots.Set(kNMEAKindGSA, "$GPGSA,A,3,,,,,,,,,,,,,nan,-2.0,1e5");
+  tLatLon remembered;
+  tNMEAFixAssembly out;
+  AssembleNMEAFix(slots.sentences, remembered, out);
+  EXPECT_FLOAT_EQ(out.Dops.PositionDilution, 0.0f);
+  EXPECT_FLOAT_EQ(out.Dops.HorizontalDilution, 0.9f);
+  EXPECT_FLOAT_EQ(out.Dops.VerticalDilution, 0.0f);
+  EXPECT_DOUBLE_EQ(out.EstimatedError, 0.0);
 }
 
 TEST(NMEAInputTest, ReceiverVersionIsCutAsTheReceiverDoes) {

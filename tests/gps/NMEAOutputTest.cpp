@@ -163,7 +163,8 @@ TEST(NMEAOutputTest, NavigationSentences) {
   const tString home("HOME");
   tString out;
   BuildGPAPB(navigation, home, false, false, 2, out);
-  EXPECT_EQ(Text(out), "$GPAPB,A,A,0.12,L,N,V,V,90.0,T,3,95.0,T,45.0,T,A");
+  // 0.123 nm right of the leg: back toward it at atan(0.123), 7.0°.
+  EXPECT_EQ(Text(out), "$GPAPB,A,A,0.12,L,N,V,V,90.0,T,3,95.0,T,83.0,T,A");
   navigation.Fix.Simulated = 1;
   navigation.CrossTrackError = -6.0;  // off by more than the distance: steer for the destination
   BuildGPAPB(navigation, home, true, true, -1, out);
@@ -232,6 +233,44 @@ TEST(NMEAOutputTest, CrossTrackLetterAndHeadingToSteerTurnBackToTheLeg) {
     BuildGPAPB(navigation, tString("B"), false, false, 2, out);
     EXPECT_NE(Text(out).find(",6.00," + c.letter + ",N,"), std::string::npos) << Text(out);
     EXPECT_NE(Text(out).find(",T," + c.steer + ",T,A"), std::string::npos) << Text(out);
+  }
+}
+
+// The heading to steer closes on the leg at an angle that grows with the
+// cross-track error, up to 45° from a mile off; a boat on the leg steers
+// the leg, wherever it heads (here with its destination dead astern).
+TEST(NMEAOutputTest, HeadingToSteerClosesOnTheLegByTheCrossTrackError) {
+  struct tCase {
+    double longitude;  // of the boat, degrees; the leg runs due north along the meridian
+    std::string crossTrack, steer;
+  };
+  const tCase cases[] = {
+      {0.0, "0.00,L", "0.0"},           // on the leg
+      {0.1 / 60.0, "0.10,L", "354.3"},  // 0.1 nm east: atan(0.1) back west
+      {-0.5 / 60.0, "0.50,R", "26.6"},  // 0.5 nm west
+      {1.0 / 60.0, "1.00,L", "315.0"},  // a mile east: 45°
+      {3.0 / 60.0, "3.00,L", "315.0"},  // held at 45°
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.longitude);
+    tCourseLine line;
+    line.SetAndComputeBearing(0.0, 0.0, Radians(1.0), 0.0);
+    line.Position = {Radians(0.5), Radians(c.longitude)};
+    line.Course = Radians(180.0);  // away from the destination
+    line.Update();
+    line.Update();
+    tNMEANavigation navigation = Navigation();
+    navigation.CrossTrackError = line.CrossTrack;
+    navigation.LegCourseAbeam = line.TrackAtAbeam;
+    navigation.BearingToDestination = line.BearingToDestination;
+    navigation.DistanceToDestination = line.DistanceToGo;
+    tString out;
+    BuildGPAPB(navigation, tString("002"), false, false, -1, out);
+    const std::string text = Text(out);
+    EXPECT_EQ(text.rfind("$GPAPB,A,A," + c.crossTrack + ",N,V,V,", 0), 0u) << text;
+    EXPECT_NE(text.find(",T,002,"), std::string::npos) << text;
+    const std::string tail = "," + c.steer + ",T,A";
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
   }
 }
 

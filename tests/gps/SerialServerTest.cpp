@@ -403,6 +403,30 @@ TEST_F(SerialServerTest, DSCWithExpansionReplacesOnlyTheCallersOwnWaypoint) {
   EXPECT_EQ(Waypoints().size(), 3u);
 }
 
+// A call whose position is not ten digits has no position: it is dropped,
+// not stored at 0° 0°.
+TEST_F(SerialServerTest, ADSCCallWithoutAPositionStoresNoWaypoint) {
+  ComponentServer.RegisterComponent(kEventGeneratorComponent, kPackagePriority, Box());
+  for (const char* position : {"142310831", "", "14231083100"})
+    Dispatch(Finished(std::string("$CDDSC,20,211111111,16,99,00,") + position + ",1234,,,S,"), kNmeaPort);
+  EXPECT_TRUE(Waypoints().empty());
+  EXPECT_EQ(CountEvents(kWaypointsAddedEvent), 0);
+}
+
+// The unit's clock, and the time its own sentences give, move only for a
+// time and date that can be.
+TEST_F(SerialServerTest, AnImpossibleRMCTimeOrDateLeavesTheClock) {
+  Dispatch(kRMC, kReceiverPort);
+  const int32_t set = SecondsOf(2024, 6, 15, 12);
+  ASSERT_EQ(GetGPSState().ClockSeconds(), set);
+  for (const char* fields : {"256161,A,5230.5000,N,00415.2500,W,5.0,90.0,150624",
+                             "120001,A,5230.5000,N,00415.2500,W,5.0,90.0,999999",
+                             "120001,A,5230.5000,N,00415.2500,W,5.0,90.0,310299"}) {
+    Dispatch(Finished(std::string("$GPRMC,") + fields + ",1.5,W"), kReceiverPort);
+    EXPECT_EQ(GetGPSState().ClockSeconds(), set) << fields;
+  }
+}
+
 TEST_F(SerialServerTest, RepeatedCallsKeepOneWaypointPerCaller) {
   ComponentServer.RegisterComponent(kEventGeneratorComponent, kPackagePriority, Box());
   // The same call without expansion, five times: the caller's one waypoint

@@ -129,6 +129,26 @@ TEST_F(BusData, WhatIsNotAvailableOutOfRangeOrNotTheMakersIsDropped) {
   EXPECT_NEAR(PeerValue(31, 1).value_or(0), 297.24 - 273.15, 1e-9);
 }
 
+// GNSS position data with every field "not available" (a GNSS type and a
+// method of 15 among them) leaves the sender with no value at all; the
+// type once known says whether SBAS is in use.
+TEST_F(BusData, GnssPositionDataNotAvailableStoresNoValue) {
+  const std::vector<uint8_t> nothing = Hex(
+      "00 FFFF FFFFFFFF FFFFFFFFFFFFFF7F FFFFFFFFFFFFFF7F FFFFFFFFFFFFFF7F FF FF FF FF7F FF7F FFFFFF7F 00");
+  ASSERT_EQ(nothing.size(), 43u);
+  InjectFastPacket(3, 129029, kPeer, nothing);
+  Steps(14);
+  for (const int32_t type : {0, 2, 3, 4, 25, 114, 115, 116, 117, 118, 119, 139})
+    EXPECT_FALSE(PeerValue(type).has_value()) << "data type " << type;
+
+  std::vector<uint8_t> known = nothing;
+  known[31] = 0x13;  // GPS with SBAS, a GNSS fix
+  InjectFastPacket(3, 129029, kPeer, known, 1);
+  Steps(14);
+  EXPECT_EQ(PeerValue(119).value_or(-1.0), 1.0);
+  EXPECT_EQ(PeerValue(114).value_or(-1.0), 1.0);
+}
+
 TEST_F(BusData, ASenderNotYetEnteredGetsAnEntryOfItsOwn) {
   // Known to the stack, then dropped from the data sources (aged out).
   LockNmea2000Host();
