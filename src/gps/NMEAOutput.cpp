@@ -167,8 +167,11 @@ void FormatSignedSpeedField(double speed, tString& out) {
   AppendFixed(out, tenths, 1);
 }
 
+// A dilution the unit has not been given (0, the value it keeps for none) is
+// an empty field: 0.00 would tell a listener of a perfect geometry.
 void FormatDopField(float dilution, tString& out) {
   out.Clear();
+  if (!(dilution > 0.0f)) return;
   AppendFixed(out, std::min<int64_t>(Round(static_cast<double>(dilution) * 100.0), 9999), 2);
 }
 

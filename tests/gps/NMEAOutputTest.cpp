@@ -109,6 +109,12 @@ TEST(NMEAOutputTest, PositionSentences) {
   EXPECT_EQ(Text(out), "$GPGGA,123456,5230.5000,N,00415.2500,W,2,3,1.25,30,M,,,7,42");
   BuildGPGSA(fix, satellites, dops, out);
   EXPECT_EQ(Text(out), "$GPGSA,A,3,1,,3,,,6,,,,,,,2.50,1.25,1.60");
+  // Dilutions the unit was never given (or refused) go out as empty fields.
+  fix.Differential = 0;
+  BuildGPGGA(fix, Time(), satellites, tGPSDops{}, 7, 42, out);
+  EXPECT_EQ(Text(out), "$GPGGA,123456,5230.5000,N,00415.2500,W,1,3,,30,M,,,,");
+  BuildGPGSA(fix, satellites, tGPSDops{}, out);
+  EXPECT_EQ(Text(out), "$GPGSA,A,3,1,,3,,,6,,,,,,,,,");
 
   // A position that is not valid keeps its digits.
   fix.PositionValid = 0;
