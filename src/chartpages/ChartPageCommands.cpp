@@ -7,6 +7,7 @@
 #include "chartpages/WndGPSMap.h"
 #include "chartpages/WndGPSOrvaneInformation.h"
 #include "events/EventGenerator.h"
+#include "graphics/GlyphSets.h"
 #include "groups/MenuServer.h"
 #include "kernel/Phrase.h"
 #include "kernel/Trace.h"
@@ -89,7 +90,7 @@ tString OneLine(tString text) {
 }
 
 void Replace(tString& text, const char* token, const tString& value) {
-  text.ReplaceFirst(tString(token), value);
+  ReplacePhraseToken(text, tString(token), value);
 }
 
 }  // namespace

@@ -9,6 +9,27 @@ namespace {
 constexpr uint16_t kBar = '|';
 constexpr int32_t kMarkLength = 3;
 
+// The glyph set in force after the first `end` units of text.
+int32_t GlyphSetAt(const tString& text, int32_t end) {
+  int32_t set = 0;
+  for (int32_t i = 0; i < end;) {
+    if (IsFontSwitchAt(text, i) && i + kMarkLength <= end) {
+      set = text.CodeAt(i + 1) - '0';
+      i += kMarkLength;
+    } else {
+      ++i;
+    }
+  }
+  return set;
+}
+
+tString Mark(int32_t set) {
+  tString mark{char(kBar)};
+  mark.AppendChar(char('0' + set));
+  mark.AppendChar(char(kBar));
+  return mark;
+}
+
 }  // namespace
 
 bool IsFontSwitchAt(const tString& text, int32_t index) {
@@ -56,4 +77,14 @@ int32_t ResolvedUnitIndex(const tString& text, int32_t index) {
   }
   if (index > text.Length()) resolved += index - text.Length();  // past the end stays past it
   return resolved;
+}
+
+bool ReplacePhraseToken(tString& text, const tString& token, const tString& value) {
+  const int32_t at = text.FindString(token, 0);
+  if (at < 0 || token.IsEmpty()) return false;
+  const int32_t phraseSet = GlyphSetAt(text, at);
+  tString inserted = phraseSet != 0 ? Mark(0) : tString();
+  inserted += value;
+  if (GlyphSetAt(value, value.Length()) != phraseSet) inserted += Mark(phraseSet);
+  return text.ReplaceFirst(token, inserted);
 }

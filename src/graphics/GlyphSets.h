@@ -83,3 +83,9 @@ bool HasFontSwitch(const tString& text);
 const tString& WithFontSwitchesResolved(const tString& text, tString& storage);
 // Where the unit at index of text stands once its marks are removed.
 int32_t ResolvedUnitIndex(const tString& text, int32_t index);
+// Puts value in place of the first token of a phrase ("[name]") so that
+// each part keeps its own letters: a token may sit inside the phrase's run
+// of a glyph set, while a value is read from set 0 and may carry runs of
+// its own, so the phrase's run is closed before the value and opened again
+// after it. False, with the text unchanged, when the text holds no token.
+bool ReplacePhraseToken(tString& text, const tString& token, const tString& value);

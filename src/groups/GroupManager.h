@@ -339,6 +339,8 @@ private:
   void DrawSystemStatus();
   void DrawBattery();
   void DrawBanner();
+  // True when a window shown over the page meets the area.
+  bool OverlayMeets(const tRect& area) const;
   void DrawStandbyScreen();
   void DrawDebugRing();
   void StandbyFadeStep();

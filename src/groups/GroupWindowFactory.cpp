@@ -34,6 +34,10 @@ bool tGroupWindowFactory::WindowCoversScreen(const tResourceID& window, uint8_t&
   return tPackageWindowFactory::WindowCoversScreen(window, covers);
 }
 
+bool tGroupWindowFactory::WindowBounds(const tResourceID& window, tRect& bounds) {
+  return tPackageWindowFactory::WindowBounds(window, bounds);
+}
+
 void tGroupWindowFactory::StoreDefaultMenus(bool reset) { tPackageWindowFactory::StoreDefaultMenus(reset); }
 
 void tGroupWindowFactory::OnPackageEvent(int32_t packageType, tMailAddress address) {

@@ -38,6 +38,8 @@ public:
   virtual void CallWindowMethod(const tResourceID& window, int32_t command, int32_t a, int32_t b);
   // The window's covers-the-screen byte now; false when the id names none.
   virtual bool WindowCoversScreen(const tResourceID& window, uint8_t& covers);
+  // The window's place on the screen now; false when the id names none.
+  virtual bool WindowBounds(const tResourceID& window, tRect& bounds);
   virtual void StoreDefaultMenus(bool reset);
   virtual void OnPackageEvent(int32_t packageType, tMailAddress address);
 

@@ -15,6 +15,7 @@
 #include "graphics/PackageGraphics.h"
 #include "graphics/TextFlags.h"
 #include "groups/GroupManager.h"
+#include "groups/GroupWindowFactory.h"
 #include "kernel/Arena.h"
 #include "kernel/KernelLock.h"
 #include "kernel/Phrase.h"
@@ -258,12 +259,29 @@ void tGroupManager::DrawBanner() {
   graphics_->GetTextWidth(kBannerFont, text, false, size);
   const int32_t width = size.first + 20, height = size.second + 10;
   const int32_t left = (kScreenWidth - width) / 2;
-  const tRect box{int16_t(left), int16_t(kScreenHeight - height), int16_t(left + width - 1),
-                  int16_t(kScreenHeight - 1)};
+  tRect box{int16_t(left), int16_t(kScreenHeight - height), int16_t(left + width - 1),
+            int16_t(kScreenHeight - 1)};
+  // A dialog keeps its buttons along its bottom edge, and one at the foot
+  // of the screen had them hidden under the banner: while an open window
+  // reaches down to the banner's place, the banner stands at the top of the
+  // screen, where a window has its title and no button. Its frame keeps
+  // the open side on the screen's edge.
+  const bool atTop = OverlayMeets(box);
+  if (atTop) box = {int16_t(left), 0, int16_t(left + width - 1), int16_t(height - 1)};
   graphics_->SetClipRect(box);
   graphics_->DrawBoxRect(box, kBoxFill);
-  graphics_->DrawBox(box.x1 + 4, box.y1 + 4, box.x2 - 4, box.y2 - 2, kBoxBanner);
+  graphics_->DrawBox(box.x1 + 4, box.y1 + (atTop ? 2 : 4), box.x2 - 4, box.y2 - (atTop ? 4 : 2), kBoxBanner);
   graphics_->DrawText((box.x1 + box.x2 + 1) / 2, (box.y1 + box.y2 + 1) / 2, text, kCentreX | kCentreY, 0);
+}
+
+bool tGroupManager::OverlayMeets(const tRect& area) const {
+  for (int32_t i = 0; i < overlayCount_; ++i) {
+    if (!OverlayShown(i) || !overlays_[i].WindowExists()) continue;
+    tRect bounds;
+    if (tGroupWindowFactory::Current().WindowBounds(overlays_[i].Window(), bounds) && bounds.Overlaps(area))
+      return true;
+  }
+  return false;
 }
 
 void tGroupManager::DrawStandbyScreen() {

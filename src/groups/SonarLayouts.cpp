@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "graphics/GlyphSets.h"
 #include "kernel/Rect.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/values/DataIdent.h"
@@ -284,6 +285,6 @@ void CarryWindows(int32_t mode, int32_t oldLayout, const tLayoutChange& change) 
 
 tString SonarResetQuestion(const tString& text, const tString& setupName) {
   tString question = text;
-  question.ReplaceFirst(tString("[mode]"), tString("'") + setupName + "'");
+  ReplacePhraseToken(question, tString("[mode]"), tString("'") + setupName + "'");
   return question;
 }

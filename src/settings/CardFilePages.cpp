@@ -5,6 +5,7 @@
 #include "device/ModelTable.h"
 #include "events/EventGenerator.h"
 #include "format/UnitRecords.h"
+#include "graphics/GlyphSets.h"
 #include "graphics/Layout.h"
 #include "graphics/PackageGraphics.h"
 #include "groups/InterfaceGroupManager.h"
@@ -146,8 +147,8 @@ void tWndBrowseFiles::OnOptionsChanged() {
   tString caption;
   if (CardDevice >= 0 && total > 0) {
     caption = PhraseText(kCardSpacePhrase, Language);
-    caption.ReplaceFirst(tString("[free]"), CardSizeText(total - used, Language));
-    caption.ReplaceFirst(tString("[size]"), CardSizeText(total, Language));
+    ReplacePhraseToken(caption, tString("[free]"), CardSizeText(total - used, Language));
+    ReplacePhraseToken(caption, tString("[size]"), CardSizeText(total, Language));
   }
   list->SetCaption(caption, true);
   if (CardDevice < 0) {

@@ -7,6 +7,7 @@
 #include "events/SettingsRecords.h"
 #include "format/DataLookup.h"
 #include "format/Units.h"
+#include "graphics/GlyphSets.h"
 #include "graphics/Layout.h"
 #include "groups/InterfaceGroupManager.h"
 #include "sonar/PackageSonar.h"
@@ -152,7 +153,8 @@ void tWndSonarLimits::UpdateHelpText() {
       case kLowerEdit:
       case kUpperEdit:
         text = SonarPhrase(Focus == kLowerEdit ? kLowerHelp : kUpperHelp, Language);
-        text.ReplaceFirst(tString("[units]"), SonarPhrase(kUnitLongNames[UnitRow(DepthRow())], Language));
+        ReplacePhraseToken(text, tString("[units]"),
+                           SonarPhrase(kUnitLongNames[UnitRow(DepthRow())], Language));
         break;
       default: break;
     }
@@ -221,9 +223,9 @@ void tWndSonarLimits::ApplyLimits() {
   if (check == eSonarLimitsCheck::kSpanTooSmall || check == eSonarLimitsCheck::kBeyondMaximum) {
     const bool span = check == eSonarLimitsCheck::kSpanTooSmall;
     ErrorMessage = SonarPhrase(span ? kSpanErrorText : kMaximumErrorText, Language);
-    ErrorMessage.ReplaceFirst(tString("[depth]"), tString(int32_t(span ? MinimumSpan : MaximumRange), false) +
-                                                      tString(" ") +
-                                                      SonarPhrase(kUnitShortNames[row], Language));
+    ReplacePhraseToken(ErrorMessage, tString("[depth]"),
+                       tString(int32_t(span ? MinimumSpan : MaximumRange), false) + tString(" ") +
+                           SonarPhrase(kUnitShortNames[row], Language));
     const tString buttons[kPopupButtonSlots] = {SonarPhrase(kRetryText, Language),
                                                 SonarPhrase(kCancelText, Language), tString(), tString()};
     const tString helps[kPopupButtonSlots];

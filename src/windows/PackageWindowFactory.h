@@ -74,6 +74,7 @@ public:
   static int32_t ShowCreatedWindow(const tRef<tWindow>& window, tWindowKey& key);
   static void CallWindowMethod(const tResourceID& window, int32_t command, int32_t a, int32_t b);
   static bool WindowCoversScreen(const tResourceID& window, uint8_t& covers);
+  static bool WindowBounds(const tResourceID& window, tRect& bounds);
   // Reads record 26 over the defaults; a missing, short or bad record is
   // written back as it then stands.
   static void LoadSettings(tWindowFactorySettings& record);

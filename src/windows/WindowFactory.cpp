@@ -110,6 +110,16 @@ bool tWindowFactory::WindowCoversScreen(const tResourceID& window, uint8_t& cove
   return true;
 }
 
+bool tWindowFactory::WindowBounds(const tResourceID& window, tRect& bounds) {
+  tLockScope listLock(WindowListLock);
+  tRef<tResourceObject> object;
+  tResourceServer::GetObject(object, window);
+  const auto* target = dynamic_cast<const tWindow*>(object.Get());
+  if (!target) return false;
+  bounds = {target->X, target->Y, target->Right, target->Bottom};
+  return true;
+}
+
 void tWindowFactory::OnPackageEvent(int32_t packageType, tMailAddress address) {
   tLockScope listLock(WindowListLock);
   if (!MainInstance) return;
@@ -161,6 +171,10 @@ void tPackageWindowFactory::CallWindowMethod(const tResourceID& window, int32_t 
 
 bool tPackageWindowFactory::WindowCoversScreen(const tResourceID& window, uint8_t& covers) {
   return tWindowFactory::Global().WindowCoversScreen(window, covers);
+}
+
+bool tPackageWindowFactory::WindowBounds(const tResourceID& window, tRect& bounds) {
+  return tWindowFactory::Global().WindowBounds(window, bounds);
 }
 
 void tPackageWindowFactory::LoadSettings(tWindowFactorySettings& record) {

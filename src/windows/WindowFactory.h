@@ -13,6 +13,7 @@
 
 #include "kernel/CriticalSection.h"
 #include "kernel/MailAddress.h"
+#include "kernel/Rect.h"
 #include "kernel/Ref.h"
 #include "kernel/ResourceID.h"
 #include "windows/PackageWindowFactory.h"
@@ -57,6 +58,9 @@ public:
   // The window's covers-the-screen byte as it stands now; false when the id
   // names no window.
   bool WindowCoversScreen(const tResourceID& window, uint8_t& covers);
+  // The window's place on the screen as it stands now; false when the id
+  // names no window.
+  bool WindowBounds(const tResourceID& window, tRect& bounds);
   void LoadSettings(tWindowFactorySettings& record);
   void SaveSettings(const tWindowFactorySettings& record);
   void StoreDefaultMenus(bool reset);

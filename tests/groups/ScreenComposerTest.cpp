@@ -23,6 +23,7 @@
 #include "kernel/Phrase.h"
 #include "kernel/Trace.h"
 #include "windows/Window.h"
+#include "windows/WindowTestSupport.h"
 
 namespace {
 
@@ -467,6 +468,65 @@ TEST_F(ScreenPictureTest, SimulatorBanner) {
   EXPECT_GT(filled, 400);
   EXPECT_GT(written, 40);
   ExpectScreen("screen_banner");
+}
+
+// The banner stands at the foot of the screen, where a dialog has its
+// buttons: while a window shown over the page reaches down to it, the
+// banner goes to the top of the screen.
+TEST_F(ScreenPictureTest, TheSimulatorBannerLeavesADialogsButtonsUncovered) {
+  tSimulatorSettings simulator;
+  tPackageGPS().ReadSimulatorSettings(simulator);
+  simulator.Simulate = 1;
+  tPackageGPS().WriteSimulatorSettings(simulator);
+  OpenChartPage();
+  Manager().OnOptionsChanged();
+  tCanvas& canvas = *Manager().DrawingInterface()->GetCanvas();
+  const uint16_t fill = GraphicsState.ResolveColourIndex(2);
+  const auto banner = [&](int32_t y1, int32_t y2) {
+    int32_t filled = 0;
+    for (int32_t y = y1; y <= y2; ++y)
+      for (int32_t x = 340; x < 460; ++x) filled += canvas.ReadPixel(x, y) == fill;
+    return filled;
+  };
+  const struct {
+    const char* What;
+    tRect Window;  // empty: none
+    bool Hidden;
+    bool AtTop;
+  } cases[] = {
+      {"no window", {0, 0, -1, -1}, false, false},
+      {"a dialog with its buttons at the foot", {238, 316, 562, 479}, false, true},
+      {"a hidden dialog there", {238, 316, 562, 479}, true, false},
+      {"a menu at the top left", {0, 0, 175, 226}, false, false},
+      {"a dialog in the middle", {190, 150, 610, 330}, false, false},
+      {"a window over the whole screen", {0, 0, 799, 479}, false, true},
+  };
+  // Outlives the windows, which the group manager releases after the test.
+  static tCriticalSection windowLock;
+  const tInt32Pair pair = kDialog;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Manager().OnCloseAllWindows();
+    if (!c.Window.IsEmpty()) {
+      tWindowCreationRecord record = tProbeWindow::Record(
+          pair, &windowLock, int16_t(c.Window.x2 - c.Window.x1 + 1), int16_t(c.Window.y2 - c.Window.y1 + 1));
+      record.X = c.Window.x1;
+      record.Y = c.Window.y1;
+      tRef<tWindow> window(tRef<tProbeWindow>::New(record));
+      window->InterestCount = 1;
+      ASSERT_EQ(Manager().AddBuiltWindow(window, c.Hidden), kWindowTaken);
+    }
+    // Shown once it has been hidden for 17 s.
+    Advance(20001);
+    canvas.FillRect(0, 0, 799, 479, uint16_t(~fill));
+    RequestRedraw(2);
+    ASSERT_EQ(Manager().BannerShown(), 1);
+    EXPECT_EQ(banner(446, 479) > 400, !c.AtTop);
+    EXPECT_EQ(banner(0, 33) > 400, c.AtTop);
+    Advance(3001);
+    RequestRedraw(2);
+    ASSERT_EQ(Manager().BannerShown(), 0);
+  }
 }
 
 }  // namespace

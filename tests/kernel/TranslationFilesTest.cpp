@@ -2,7 +2,8 @@
 // table reads it: its own language's index, as many texts as English has,
 // a text only where English has one, every line within the unit's line
 // buffer, UTF-8 throughout, and font switches only to the glyph set its
-// language is written in.
+// language is written in; and a value put in place of a phrase's token is
+// drawn with its own letters, whatever the scripts of the two.
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,57 @@ TEST_P(TranslationFileTest, ReadsAsThePhraseTableReadsIt) {
       EXPECT_TRUE(switched == 0 || switched == set) << at << "switches to glyph set " << switched;
     }
   }
+}
+
+// The tokens of a text ("[name]", "[first point/waypoint]"), in order.
+std::vector<std::string> TokensOf(const std::string& text) {
+  std::vector<std::string> tokens;
+  for (size_t open = text.find('['); open != std::string::npos; open = text.find('[', open + 1)) {
+    const size_t close = text.find(']', open);
+    if (close == std::string::npos) break;
+    tokens.push_back(text.substr(open, close - open + 1));
+  }
+  return tokens;
+}
+
+// Every phrase that carries a value, with a Greek value (a set-up name, a
+// unit name, as the Greek file writes them, in font-switch form) and a Latin
+// one whose letters the Greek glyph set would draw as others: the text drawn
+// is the phrase's own with the value's letters in place of the token.
+TEST_P(TranslationFileTest, ValuesKeepTheirLettersInEveryPhraseWithAToken) {
+  const tShippedLanguage& language = GetParam();
+  constexpr int32_t kGreek = 21, kSetupOne = 1127, kMetres = 1252;
+  const tTranslationFile own = ReadTranslationFile(language.Index);
+  const tTranslationFile english = ReadTranslationFile(0);
+  const tTranslationFile greek = ReadTranslationFile(kGreek);
+  ASSERT_TRUE(own.Read && english.Read && greek.Read);
+  ASSERT_EQ(own.Lines.size(), english.Lines.size());
+  ASSERT_GT(greek.Lines.size(), size_t(kMetres) + 3);
+  const tString values[] = {tString(greek.Lines[kSetupOne + 3].c_str()),
+                            tString(greek.Lines[kMetres + 3].c_str()), tString("Caf\xC3\xA9 \xC3\x96st")};
+  ASSERT_TRUE(HasFontSwitch(values[0]) && HasFontSwitch(values[1]));
+  int32_t phrases = 0;
+  for (size_t id = 0; id + 3 < english.Lines.size(); ++id) {
+    const std::vector<std::string> tokens = TokensOf(english.Lines[id + 3]);
+    if (tokens.empty()) continue;
+    ++phrases;
+    const std::string& text = own.Lines[id + 3];
+    const std::string at = language.Name + ", phrase " + std::to_string(id) + ": \"" + text + "\" ";
+    for (const tString& value : values) {
+      tString filled(text.c_str());
+      std::string expected = ShownText(filled);
+      for (const std::string& token : tokens) {
+        const size_t place = expected.find(token);
+        ASSERT_NE(place, std::string::npos) << at << "has lost its token " << token;
+        expected.replace(place, token.size(), ShownText(value));
+        EXPECT_TRUE(ReplacePhraseToken(filled, tString(token.c_str()), value)) << at << token;
+      }
+      const std::string shown = ShownText(filled);
+      EXPECT_TRUE(shown == expected) << at << "with the value \"" << ShownText(value) << "\" is drawn \""
+                                     << shown << "\", not \"" << expected << "\"";
+    }
+  }
+  EXPECT_GE(phrases, 18);
 }
 
 INSTANTIATE_TEST_SUITE_P(Translations, TranslationFileTest, testing::ValuesIn(ShippedLanguages()),

@@ -17,6 +17,7 @@
 #include "device/ModelTable.h"
 #include "events/PackageEventGenerator.h"
 #include "format/Units.h"
+#include "graphics/GlyphSets.h"
 #include "graphics/PackageGraphics.h"
 #include "groups/GroupManagerMessages.h"
 #include "groups/MenuLineFactory.h"
@@ -584,6 +585,11 @@ TEST_F(SonarMenusTest, ResetAsksWithTheSetupsNameAndKeepsTheFrequencies) {
   tPackageSonar().ReadSetting109(names);
   EXPECT_EQ(Text(SonarResetQuestion(tString(GetPhrase(622, 0)), names.Names[kSetup])),
             "Reset '" + Text(names.Names[kSetup]) + "' to its default settings?");
+  // A Greek set-up name inside a Greek question: both keep their letters.
+  tString drawn;
+  EXPECT_EQ(Text(WithFontSwitchesResolved(
+                SonarResetQuestion(tString("|1|ôïõ [mode] óôéò|0|;"), tString("|1|Ðñïößë|0| 1")), drawn)),
+            "του 'Προφίλ 1' στις;");
   tWndMenuItem& line = Line(10320);
   Inbox.Clear();
   Enter(line);

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "format/DataLookup.h"
+#include "graphics/GlyphSets.h"
 #include "graphics/Layout.h"
 #include "n2k/Vekt2k.h"
 #include "n2k/Vekt2kDeviceProxy.h"
@@ -53,7 +54,7 @@ tString tWndDeviceCalibPoint1MFD::ValueTextOf(tString text, float value) {
   std::snprintf(formatted, sizeof formatted, "%.1f", double(value));
   const tString shown(formatted);
   const bool zero = shown == tString("0.0") || shown == tString("-0.0");
-  text.ReplaceFirst(marker, zero ? tString("--") : shown);
+  ReplacePhraseToken(text, marker, zero ? tString("--") : shown);
   return text;
 }
 

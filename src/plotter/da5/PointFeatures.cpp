@@ -11,6 +11,7 @@
 #include "database/da5/PointAttributes.h"
 #include "gps/GPSState.h"
 #include "graphics/Colours.h"
+#include "graphics/GlyphSets.h"
 #include "graphics/GraphicsState.h"
 #include "kernel/Maths.h"
 #include "kernel/Phrase.h"
@@ -342,7 +343,7 @@ tString BuildExitLabel(const tString& number, int32_t mileMarker, int32_t langua
   // English wording: a name of its number alone would no longer find the
   // points made at it.
   if (label.IsEmpty()) label = tString(numbered ? "Exit [number]" : "Mile [number]");
-  label.ReplaceFirst(tString("[number]"), value);
+  ReplacePhraseToken(label, tString("[number]"), value);
   return label;
 }
 

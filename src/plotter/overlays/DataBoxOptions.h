@@ -46,6 +46,10 @@ struct tDataText {
   tString Value;
   int16_t ValueWidth = 0;
   int16_t ValueHeight = 0;
+  // The rows the box grew by under the value's baseline: the value's ink
+  // (a decimal comma, a descender) that reaches further below the baseline
+  // than the 3 pixels the box leaves there.
+  int16_t ValueDepth = 0;
   int32_t ValueFont = 0;
   tString Unit;
   int16_t UnitWidth = 0;

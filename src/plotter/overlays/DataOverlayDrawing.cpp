@@ -9,8 +9,10 @@
 #include "format/DataFormat.h"
 #include "format/DataLookup.h"
 #include "format/Gauges.h"
+#include "graphics/FontServices.h"
 #include "graphics/PackageGraphics.h"
 #include "graphics/TextFlags.h"
+#include "graphics/TextMeasure.h"
 #include "kernel/CriticalSection.h"
 #include "kernel/Maths.h"
 #include "kernel/Phrase.h"
@@ -44,6 +46,24 @@ tShortPair Measure(int32_t font, const tString& text, bool digitsFixed) {
   else
     ::GetTextWidth(font, text, true, size);
   return size;
+}
+
+// The value stands on its baseline 3 pixels above the box's bottom, its
+// height measured in the digits' cells, which end there. A decimal comma
+// (German, Greek) or a descender reaches further down: without room of its
+// own it ran into the caption of the box below.
+constexpr int32_t kRoomUnderValue = 3;
+
+int32_t InkUnderRoom(int32_t font, const tString& text) {
+  int32_t top = 0, bottom = 0;
+  if (!MeasureTextInkRows(font, text, top, bottom)) return 0;
+  int16_t lineHeight = 0, topOffset = 0, pixelSize = 0, outline = 0;
+  if (::GetFontMetrics(font, lineHeight, topOffset, pixelSize, outline) != 0) return 0;
+  // Drawn on a baseline, the text's first line starts ascent - 1 rows above
+  // it; the outline rings each glyph with one more row.
+  constexpr int32_t kOutlineRing = 1;
+  const int32_t belowBaseline = bottom + 1 - (pixelSize + topOffset) + kOutlineRing;
+  return std::max(0, belowBaseline - kRoomUnderValue);
 }
 
 void FormatPositionBox(tDataBoxOptions& box, tDataOverlay& context, bool reformat) {
@@ -116,13 +136,16 @@ void FormatValueBox(tDataBoxOptions& box, tDataOverlay& context, bool reformat) 
   texts.CaptionHeight = caption.second;
   texts.ValueWidth = value.first;
   texts.ValueHeight = value.second;
+  texts.ValueDepth = 0;
   if (box.Flags & kBoxFixedSize) return;
   if (box.Ident.Data.DataType == kSteerArrowType && AngleMode.load() == kArrowOnlyAngleMode) {
-    box.Height = int16_t(value.second + value.second / 2 + 3);
+    box.Height = int16_t(value.second + value.second / 2 + kRoomUnderValue);
     return;
   }
+  texts.ValueDepth = int16_t(InkUnderRoom(texts.ValueFont, texts.Value));
   box.Width = int16_t(std::max<int32_t>(value.first, unit.first + caption.first + 5));
-  box.Height = int16_t(value.second + std::max(caption.second, unit.second) + 3);
+  box.Height =
+      int16_t(value.second + std::max(caption.second, unit.second) + kRoomUnderValue + texts.ValueDepth);
 }
 
 // The steering angle in whole degrees: the bearing to the destination
@@ -232,7 +255,7 @@ void DrawBoxTexts(tPackageGraphics& g, const tDataBoxOptions& box) {
     g.DrawText(tx + box.Width + kDataBoxUnitOverhang, ty, texts.Unit, kTextOutline | kTextRightAlign, 0);
   if (!texts.Value.IsEmpty()) {
     g.SelectFont(texts.ValueFont);
-    g.DrawText(tx + box.Width / 2, ty + box.Height - 3, texts.Value,
+    g.DrawText(tx + box.Width / 2, ty + box.Height - kRoomUnderValue - texts.ValueDepth, texts.Value,
                kTextOutline | kTextBaselineBottom | kTextCentre, 0);
   }
 }

@@ -9,6 +9,7 @@
 #include "database/PackageDatabase.h"
 #include "events/PackageEventGenerator.h"
 #include "gps/Positions.h"
+#include "graphics/GlyphSets.h"
 #include "groups/InterfaceGroupManager.h"
 #include "kernel/Phrase.h"
 #include "plotter/MapSettings.h"
@@ -122,11 +123,7 @@ tRef<tWindow> Ask(tWindow* owner, int32_t title, const tString& message, int32_t
 
 tString WithName(const tString& phrase, const tString& name) {
   tString text = phrase;
-  const int32_t at = text.FindString(tString("[name]"), 0);
-  if (at >= 0) {
-    text.Delete(at, at + 5);
-    text.Insert(at, name);
-  }
+  ReplacePhraseToken(text, tString("[name]"), name);
   return text;
 }
 

@@ -4,6 +4,7 @@
 
 #include "events/DataSearchReplyCache.h"
 #include "events/EventGenerator.h"
+#include "graphics/GlyphSets.h"
 #include "graphics/Layout.h"
 #include "groups/InterfaceGroupManager.h"
 #include "settings/CardWindows.h"
@@ -48,7 +49,7 @@ constexpr int32_t kLoadMessages[] = {kPhraseNotOpened, kPhraseNotRead, kPhraseNo
 // text with its first token replaced, when the token occurs.
 tString ReplaceToken(const tString& text, const char* token, const tString& value) {
   tString result = text;
-  result.ReplaceFirst(tString(token), value);
+  ReplacePhraseToken(result, tString(token), value);
   return result;
 }
 

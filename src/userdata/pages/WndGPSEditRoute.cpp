@@ -11,6 +11,7 @@
 #include "events/RouteNavigator.h"
 #include "format/Units.h"
 #include "gps/Positions.h"
+#include "graphics/GlyphSets.h"
 #include "graphics/Layout.h"
 #include "graphics/PackageGraphics.h"
 #include "groups/InterfaceGroupManager.h"
@@ -550,8 +551,8 @@ void tWndGPSEditRoute::AskNavigate() {
   const tString first = PointCount > 0 ? entries_[0].Waypoint.Name : tString();
   const tString last = PointCount > 0 ? entries_[size_t(PointCount - 1)].Waypoint.Name : tString();
   tString firstHelp = Phrase(kForwardHelp, Language), lastHelp = Phrase(kReverseHelp, Language);
-  firstHelp.ReplaceFirst(tString("[first point/waypoint]"), first);
-  lastHelp.ReplaceFirst(tString("[last point/waypoint]"), last);
+  ReplacePhraseToken(firstHelp, tString("[first point/waypoint]"), first);
+  ReplacePhraseToken(lastHelp, tString("[last point/waypoint]"), last);
   const tString buttons[kPopupButtonSlots] = {Phrase(kForwardPhrase, Language),
                                               Phrase(kReversePhrase, Language),
                                               Phrase(kCancelPhrase, Language), tString()};

@@ -7,6 +7,7 @@
 #include "events/PackageEventGenerator.h"
 #include "events/RouteNavigator.h"
 #include "format/Units.h"
+#include "graphics/GlyphSets.h"
 #include "graphics/PackageGraphics.h"
 #include "groups/InterfaceGroupManager.h"
 #include "kernel/StringNumbers.h"
@@ -67,7 +68,7 @@ tString DistanceUnitText(int32_t unit, int32_t language) {
 // The text with the first occurrence of the placeholder replaced.
 tString Replaced(const tString& text, const char* placeholder, const tString& value) {
   tString result = text;
-  result.ReplaceFirst(tString(placeholder), value);
+  ReplacePhraseToken(result, tString(placeholder), value);
   return result;
 }
 

@@ -400,6 +400,44 @@ TEST_F(OverlayDrawingTest, ABoxThatChangesWithALateValueIsLaidOutAgain) {
   }
 }
 
+// The depth over the water temperature, at every size: in the languages
+// that write a decimal comma the comma reaches below the digits' baseline,
+// and it must stay in its own box, clear of the caption below.
+TEST_F(OverlayDrawingTest, ADecimalCommaStaysInItsBox) {
+  auto depth = [](const tDataValue& reading) {
+    tLockScope lock(EventGenerator().Lock);
+    EventGenerator().SourceEntry(1)->Readings.Update(reading);
+  };
+  struct tRestore {
+    decltype(depth)& Set;
+    ~tRestore() {
+      Set(Reading(33, 0.0, false));
+      SetLanguage(0);
+    }
+  } restore{depth};
+  depth(Reading(33, 3.4));
+  constexpr int32_t kEnglish = 0, kGerman = 4, kGreek = 21;
+  for (int32_t language : {kEnglish, kGerman, kGreek}) {
+    SetLanguage(language);
+    SetDataOverlayContext(context_, language, tRef<tPackageGraphics>::New(tRef<tCanvas>(&*canvas_)));
+    for (int32_t size = 1; size <= kLargestBoxSize; ++size) {
+      SCOPED_TRACE(testing::Message() << "language " << language << ", size " << size);
+      Clear();
+      tDataBoxOptionsArray array;
+      array.Append(Box(33, size));
+      array.Append(Box(31, size));
+      DrawDataOverlays(array, 1, context_);
+      const tDataBoxOptions& value = array[0];
+      EXPECT_EQ(Text(value.Texts.Value), language == kEnglish ? "3.4" : "3,4");
+      ASSERT_GT(array[1].Top(), value.Bottom() + 1);
+      EXPECT_EQ(InkIn({int16_t(value.Left() - 3), int16_t(value.Bottom() + 1), int16_t(value.Right() + 3),
+                       int16_t(array[1].Top() - 1)}),
+                0)
+          << "ink between the boxes";
+    }
+  }
+}
+
 TEST_F(OverlayDrawingTest, BoxesInTheFourCornersLookRight) {
   tTestCanvas canvas(560, 300);
   canvas->FillRect(0, 0, 559, 299, 0x294A);
