@@ -436,15 +436,15 @@ TEST(NMEAInputTest, GGAAltitudeAndDilutionsOutOfRangeAreRefused) {
       {"0.9", "10.0", "-30.5", true, 10.0, 0.9f, ",0.90,10,M,"},
       {"0.9", "-12.4", "", true, -12.4, 0.9f, ",0.90,-12,M,"},
       {"99.99", "99999", "", true, 99999.0, 99.99f, ",99.99,99999,M,"},
-      {"nan", "1e308", "", false, 0.0, 0.0f, ",0.00,0,M,"},
-      {"inf", "inf", "", false, 0.0, 0.0f, ",0.00,0,M,"},
-      {"-1.0", "nan", "", false, 0.0, 0.0f, ",0.00,0,M,"},
-      {"100.0", "100000", "", false, 0.0, 0.0f, ",0.00,0,M,"},
-      {"1e2", "-1001", "", false, 0.0, 0.0f, ",0.00,0,M,"},
-      {"", "", "50.0", false, 0.0, 0.0f, ",0.00,0,M,"},
+      {"nan", "1e308", "", false, 0.0, 0.0f, ",,0,M,"},
+      {"inf", "inf", "", false, 0.0, 0.0f, ",,0,M,"},
+      {"-1.0", "nan", "", false, 0.0, 0.0f, ",,0,M,"},
+      {"100.0", "100000", "", false, 0.0, 0.0f, ",,0,M,"},
+      {"1e2", "-1001", "", false, 0.0, 0.0f, ",,0,M,"},
+      {"", "", "50.0", false, 0.0, 0.0f, ",,0,M,"},
       {".9", "-.6", "", true, -0.6, 0.9f, ",0.90,-1,M,"},  // no digit before the point
       // Longer than the number reader reads: it would take the leading zeros.
-      {"000000000000000000000001.0", "0000000000000000000000012.5", "", false, 0.0, 0.0f, ",0.00,0,M,"},
+      {"000000000000000000000001.0", "0000000000000000000000012.5", "", false, 0.0, 0.0f, ",,0,M,"},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(std::string(c.hdop) + " " + c.altitude + " " + c.separation);
@@ -473,7 +473,9 @@ TEST(NMEAInputTest, GGAAltitudeAndDilutionsOutOfRangeAreRefused) {
   EXPECT_FLOAT_EQ(out.Dops.PositionDilution, 0.0f);
   EXPECT_FLOAT_EQ(out.Dops.HorizontalDilution, 0.9f);
   EXPECT_FLOAT_EQ(out.Dops.VerticalDilution, 0.0f);
-  EXPECT_DOUBLE_EQ(out.EstimatedError, 0.0);
+  // With the position dilution refused, the horizontal one gives the
+  // estimated error, as with no GSA at all (five times it, not differential).
+  EXPECT_NEAR(out.EstimatedError, 0.9 * 5.0, 1e-6);
 }
 
 TEST(NMEAInputTest, ReceiverVersionIsCutAsTheReceiverDoes) {
