@@ -386,35 +386,3 @@ TEST_F(BaseMapTest, DISABLED_EveryCoastAtEveryRange) {
 }
 
 }  // namespace
-namespace {
-TEST(ZZFind, Levels) {
-  for (double scale : {2.0, 4.0, 10.0})
-    for (double lat = 57.96; lat <= 58.10; lat += 0.02)
-      for (double lon = 14.24; lon <= 14.48; lon += 0.03) {
-        basemap::tReferenceView view;
-        view.CentreEasting = Easting(lon);
-        view.CentreNorthing = Northing(lat);
-        view.MetresPerPixel = scale / std::cos(lat * std::numbers::pi / 180);
-        const std::vector<uint8_t> r = basemap::ReferenceLevels(HighShoreline(), view);
-        int n[5] = {};
-        for (uint8_t v : r) n[v % 5]++;
-        if (n[1] > 20000 && n[2] > 20000 && (n[3] > 20000 || scale < 5))
-          std::printf("V %g %.2f %.2f: %d %d %d %d\n", scale, lat, lon, n[1], n[2], n[3], n[4]);
-        if (n[2] > 30000 && n[3] > 30000 && scale < 5)
-          std::printf("I %g %.2f %.2f: %d %d %d %d\n", scale, lat, lon, n[1], n[2], n[3], n[4]);
-      }
-  for (double scale : {2.0, 4.0, 10.0})
-    for (double lat = 59.20; lat <= 59.40; lat += 0.02)
-      for (double lon = 17.40; lon <= 17.90; lon += 0.04) {
-        basemap::tReferenceView view;
-        view.CentreEasting = Easting(lon);
-        view.CentreNorthing = Northing(lat);
-        view.MetresPerPixel = scale / std::cos(lat * std::numbers::pi / 180);
-        const std::vector<uint8_t> r = basemap::ReferenceLevels(HighShoreline(), view);
-        int n[5] = {};
-        for (uint8_t v : r) n[v % 5]++;
-        if (n[2] > 40000 && n[3] > 40000)
-          std::printf("M %g %.2f %.2f: %d %d %d %d\n", scale, lat, lon, n[1], n[2], n[3], n[4]);
-      }
-}
-}  // namespace
