@@ -4,10 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/ensure-deps.sh
-# Release's optimisation, the one the benchmarks measure (-O2 makes the
-# screen's colour conversion and the keyed blits two or three times slower),
-# with debug information kept for debuggers and crash reports.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=-O3 -DNDEBUG -g" \
-  "-DCMAKE_CXX_FLAGS_RELEASE=-O3 -DNDEBUG -g" -DFW_TESTS=OFF -DFW_BENCH=OFF -DFW_WERROR=OFF >/dev/null
+# The plain Release configuration, compiled as CI's Release tree compiles it
+# (the same flags and batches, so the compiler cache serves either); only the
+# programs a start needs are built.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DFW_TESTS=OFF -DFW_BENCH=OFF >/dev/null
 cmake --build build --target emulator N2kHub
 exec bash scripts/start-emulator.sh build "$@"
