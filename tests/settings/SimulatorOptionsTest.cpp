@@ -189,6 +189,7 @@ TEST_F(SimulatorOptionsTest, ALogThatCannotBeOpenedIsToldAndThePageStays) {
     const tSimulatorSettings before = Stored();
     tGroupManager::Global().CallAsManagerForTest([&] { page->OnDialogResult(1); });
     EXPECT_EQ(page->Settings.Latitude, before.Latitude);
+    page->OnDeactivate();  // as the page closes: it lets its notice go
   }
 }
 

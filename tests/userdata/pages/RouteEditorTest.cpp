@@ -14,6 +14,7 @@
 #include "plotter/da5/ChartRig.h"
 #include "search/FeatureNames.h"
 #include "windows/AngleFormat.h"
+#include "windows/WindowFactory.h"
 
 namespace {
 
@@ -256,7 +257,12 @@ TEST_F(RoutePagesTest, AnEmptyRouteIsBuiltFromItsEditorAndExitLeavesIt) {
   auto* picker = dynamic_cast<tWndGPSWaypoints*>(page->LastChild.Get());
   ASSERT_TRUE(picker);
   ASSERT_TRUE(picker->Request.Callback);
-  picker->Request.Callback(picker->Request.Requester, mark);
+  {
+    // The picker calls back from its own ENTER, inside the window locks,
+    // the factory's list lock first.
+    tLockScope list(tWindowFactory::Global().WindowListLock);
+    picker->Request.Callback(picker->Request.Requester, mark);
+  }
   page->OnOptionsChanged();
   ASSERT_EQ(LegCount(route), 1);
   EXPECT_EQ(Cell(*page->List(), 1, 0), "Mark");
