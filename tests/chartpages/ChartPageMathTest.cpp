@@ -188,6 +188,17 @@ TEST(ChartPageMathTest, TheScaleBarTakesANiceValueAndTheSmallUnitBelowATenth) {
   EXPECT_DOUBLE_EQ(whole.Value, 0.5);
   EXPECT_NEAR(whole.Pixels, 100, 1);
   EXPECT_EQ(ChooseScaleBar(0.0, 100, 1).Pixels, 0);
+  // A bar of a whole number of pixels keeps its last one where the
+  // arithmetic lands a hair under it (it was drawn a pixel short): 0.2 mi
+  // over the 2 mi range across 800 pixels, 0.2 nm over 0.8 nm across 320.
+  struct tWhole {
+    int32_t index, unit, width;
+  } const wholeBars[] = {{15, 0, 800}, {12, 1, 320}};
+  for (const tWhole& w : wholeBars) {
+    const tScaleBar bar = ChooseScaleBar(RangeMetres(w.index, w.unit) / w.width, 100, w.unit);
+    EXPECT_DOUBLE_EQ(bar.Value, 0.2) << w.unit;
+    EXPECT_EQ(bar.Pixels, 80) << w.unit;
+  }
 }
 
 }  // namespace
