@@ -57,8 +57,10 @@ constexpr double MetresToDisplayDistance(double metres, int32_t unit) {
     default: return MetresToNauticalMiles(metres);
   }
 }
-// A length in distance unit 0..5 in metres, the inverse of the above: a
-// chart range of a whole number of units comes back as that number.
+// A length in distance unit 0..5 in metres, the inverse of the above by the
+// same definition, so that a length goes to metres and back with no more
+// than its last bit changed (a chart range in kilometres went there by
+// 1.852 km a mile and came back by 1852 m, a hair off).
 constexpr double DisplayDistanceToMetres(double value, int32_t unit) {
   switch (unit) {
     case 0: return value * kMetresPerStatuteMile;
