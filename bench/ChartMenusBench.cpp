@@ -15,12 +15,14 @@
 #include "events/EventGenerator.h"
 #include "events/SonarLogSettings.h"
 #include "groups/MenuServer.h"
+#include "kernel/Maths.h"
+#include "kernel/UnitFactors.h"
 #include "plotter/MapSettings.h"
 #include "storage/flash/FlashStore.h"
 
 namespace {
 
-constexpr double kMenusBenchDegree = 3.141592653589793 / 180.0;
+constexpr double kMenusBenchDegree = kRadiansPerDegree;
 
 void BM_ChartPageMenuReleaseToMenuPresented(benchmark::State& state) {
   tMenusBenchScreen menus("/tmp/chartmenusbenchXXXXXX", "Velto-7m");
@@ -33,7 +35,7 @@ void BM_ChartPageMenuReleaseToMenuPresented(benchmark::State& state) {
     fix.Longitude = -80.0 * kMenusBenchDegree;
   }
   tMapSettings settings;
-  settings.range = 2.0 * 1852.0;
+  settings.range = NauticalMilesToMetres(2.0);
   settings.cursorActive = true;
   PutMapSettings(0, settings);
   tWindowCreationRecord record = menus.screen.Record(kChartPageWindow);

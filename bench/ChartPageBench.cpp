@@ -16,14 +16,16 @@
 #include "graphics/Canvas.h"
 #include "graphics/PackageGraphics.h"
 #include "kernel/CriticalSection.h"
+#include "kernel/Maths.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
+#include "kernel/UnitFactors.h"
 #include "plotter/MapSettings.h"
 #include "windows/WindowFactory.h"
 
 namespace {
 
-constexpr double kBenchDegree = 3.141592653589793 / 180.0;
+constexpr double kBenchDegree = kRadiansPerDegree;
 
 void ScriptBenchVessel(double longitude) {
   tEventGenerator& generator = EventGenerator();
@@ -45,7 +47,7 @@ struct tChartScreen : tBenchPageScreen {
     options.orientation = orientation;
     PutChartWindowOptions(0, options);
     tMapSettings settings;
-    settings.range = 2.0 * 1852.0;
+    settings.range = NauticalMilesToMetres(2.0);
     PutMapSettings(0, settings);
     page = tRef<tWndGPSMap>::New(Record(kChartPageWindow));
     page->CanvasWidth = 800;

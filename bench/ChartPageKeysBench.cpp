@@ -17,8 +17,10 @@
 #include "graphics/Canvas.h"
 #include "graphics/PackageGraphics.h"
 #include "kernel/CriticalSection.h"
+#include "kernel/Maths.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
+#include "kernel/UnitFactors.h"
 #include "plotter/MapSettings.h"
 #include "plotter/PlotterLayers.h"
 #include "plotter/Viewport.h"
@@ -28,7 +30,7 @@
 
 namespace {
 
-constexpr double kKeysBenchDegree = 3.141592653589793 / 180.0;
+constexpr double kKeysBenchDegree = kRadiansPerDegree;
 
 std::string KeysBenchSourceFolder() { return FwSourceDir(); }
 
@@ -61,7 +63,7 @@ struct tKeysScreen {
       fix.Longitude = -80.0 * kKeysBenchDegree;
     }
     tMapSettings settings;
-    settings.range = 2.0 * 1852.0;
+    settings.range = NauticalMilesToMetres(2.0);
     PutMapSettings(0, settings);
     id = kChartPageWindow;
     tWindowCreationRecord record;

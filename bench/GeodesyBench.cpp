@@ -8,10 +8,11 @@
 #include "gps/Grids.h"
 #include "gps/LoranC.h"
 #include "gps/MagneticModel.h"
+#include "kernel/Maths.h"
 
 namespace {
 
-constexpr double kDegree = 3.141592653589793 / 180.0;
+constexpr double kDegree = kRadiansPerDegree;
 
 void BM_MagneticSynthesis(benchmark::State& state) {
   tMagneticModel model;

@@ -15,13 +15,14 @@
 #include "gps/NMEAOutput.h"
 #include "gps/PositionFormat.h"
 #include "kernel/DateTime.h"
+#include "kernel/Maths.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
 #include "kernel/String.h"
 
 namespace {
 
-constexpr double kDegree = 3.141592653589793 / 180.0;
+constexpr double kDegree = kRadiansPerDegree;
 
 void UseEnglish() {
   static bool done = false;

@@ -3,11 +3,12 @@
 indices, the key codes and the user-data pages' question phrases are written
 in one home only, and that only the database takes its library lock or reads
 its raw library list. Every rule below is a pattern and the files (relative
-to src/, or a folder ending in "/") allowed to hold it, each with why; the
-pattern found in code anywhere else fails the check, so the next copy is
-caught when it is written. Comments and string literals are not searched.
-The unit-selector rule also covers tests/, bench/ and fuzz/. The call rules
-look inside the arguments of the calls they name.
+to src/, or to the root for tests/..., or a folder ending in "/") allowed to
+hold it, each with why; the pattern found in code anywhere else fails the
+check, so the next copy is caught when it is written. Comments and string
+literals are not searched. The unit-factor and unit-selector rules also
+cover tests/, bench/ and fuzz/. The call rules look inside the arguments of
+the calls they name.
 
   scripts/check-literals.py
 """
@@ -22,26 +23,49 @@ ANGLES = "kernel/Maths.h"
 # (what, pattern, {allowed file: why}, folders searched). The patterns are
 # written to miss the same digits inside other numbers (1852 as an id or in
 # -1852, 480 as the screen's height).
+# The unit factors are looked for in the tests, benchmarks and fuzz targets
+# too: a test converts with the constants and functions of the homes, as
+# the code does. These test files write the numbers out on purpose, as the
+# independent values the code is checked against.
+UNITS = ["src", "tests", "bench", "fuzz"]
+TEST_VALUES = {
+    "tests/kernel/UnitFactorsTest.cpp": "the units' definitions, which the constants and the table are checked against",
+    "tests/format/DataCatalogueTest.cpp": "the display values the data-value table gives (the formatter's whole "
+                                          "feet of a nautical mile among them), to a relative 1e-6",
+    "tests/chartlib/": "the chart library's own roundings, which its tests pin",
+}
 RULES = [
     ("feet per metre", r"(?<![\w.])3\.2808\d*",
      {FACTORS: "the home of the unit factors",
-      "chartlib/core/NavAngles.h": "the chart library's own rounding, 3.280839895"}, ["src"]),
-    ("metres per foot", r"(?<![\w.])0\.3048(?!\d)", {FACTORS: "the home of the unit factors"}, ["src"]),
-    ("metres per nautical mile", r"(?<![\w.])1852\.\d*|(?<![\w.])0\.00053995\d*",
-     {FACTORS: "the home of the unit factors"}, ["src"]),
+      "chartlib/core/NavAngles.h": "the chart library's own rounding, 3.280839895", **TEST_VALUES}, UNITS),
+    ("metres per foot", r"(?<![\w.])0\.3048(?!\d)", {FACTORS: "the home of the unit factors", **TEST_VALUES}, UNITS),
+    # 1852 as a whole number only where it multiplies or divides: elsewhere
+    # it is an id (a phrase, a maker).
+    ("metres per nautical mile",
+     r"(?<![\w.])1852\.\d*|(?<![\w.])0\.00053995\d*|[*/]\s*1852(?![\w.])|(?<![\w.])1852\s*[*/]",
+     {FACTORS: "the home of the unit factors", **TEST_VALUES}, UNITS),
+    ("kilometres per nautical mile", r"(?<![\w.])1\.852(?!\d)|(?<![\w.])0\.53995\d*",
+     {FACTORS: "the home of the unit factors", **TEST_VALUES}, UNITS),
+    ("feet or yards per nautical mile", r"(?<![\w.])6076(?:\.\d*)?(?![\w.])|(?<![\w.])2025\.3\d*",
+     {FACTORS: "the home of the unit factors", **TEST_VALUES}, UNITS),
+    ("statute mile", r"(?<![\w.])1609\.\d+|(?<![\w.])1\.15077\d*|(?<![\w.])0\.86897\d*",
+     {FACTORS: "the home of the unit factors", **TEST_VALUES}, UNITS),
     ("knots per metre per second", r"(?<![\w.])0\.51444\d*|(?<![\w.])1\.94384\d*",
-     {FACTORS: "the home of the unit factors"}, ["src"]),
-    ("degrees per radian", r"(?<![\w.])57\.29\d*|(?<![\w.])0\.017453\d*",
+     {FACTORS: "the home of the unit factors", **TEST_VALUES}, UNITS),
+    # Also the minutes of arc (nautical miles) per radian, and 180 / pi
+    # written out.
+    ("degrees per radian",
+     r"(?<![\w.])57\.29\d*|(?<![\w.])0\.017453\d*|(?<![\w.])3437\.7\d*"
+     r"|(?<![\w.])180(?:\.0*)?\s*/\s*3\.14\d*|(?<![\w.])3\.14\d*\s*/\s*180(?:\.0*)?(?![\w.])",
      {ANGLES: "the exact factor and the rounding the shown angles use",
       "chartlib/NavPositions.h": "the chart library's own rounding, 57.29577951308",
       "chartlib/core/NavRotation.cpp": "the chart library's rotation step, as its tables were made",
-      "tides/CurrentSums.h": "the current tables' own rounding, 57.295779513082",
-      "format/Units.cpp": "the angle class of the data-value table, as the table gives it"}, ["src"]),
+      **TEST_VALUES}, UNITS),
     ("fathom", r"(?<![\w.])1\.828\d*|(?<![\w.])0\.5468\d*|(?<![\w.])0\.54701\d*",
      {FACTORS: "the fathom of six feet",
       "chartlib/core/NavAngles.h": "the chart library's own fathoms per metre, 0.54701999",
       "plotter/da5/DepthText.cpp": "1.8281 m, which agrees with the chart library's conversions",
-      "database/OrvaneObjectTexts.cpp": "the stations' tide heights in fathoms of 1.828804 m"}, ["src"]),
+      "database/OrvaneObjectTexts.cpp": "the stations' tide heights in fathoms of 1.828804 m", **TEST_VALUES}, UNITS),
     ("sonar chart rows", r"(?<![\w.])(?:480|471)\.\d*f?|(?<![\w.])471(?![\w.])",
      {"sonar/SonarTables.h": "the home of the sonar chart's rows"}, ["src"]),
     ("unit selector index", r"(?:\.|->)S\[\d\]", {}, ["src", "tests", "bench", "fuzz"]),
@@ -111,7 +135,8 @@ def arguments(code, start):
 
 
 def allowed_in(rel_src, allowed):
-    """Whether the file (relative to src/) is one of the allowed files or in an allowed folder."""
+    """Whether the file (relative to src/, or to the root outside it) is one of the allowed files or in an
+    allowed folder."""
     return any(rel_src == home or (home.endswith("/") and rel_src.startswith(home)) for home in allowed)
 
 
@@ -119,10 +144,12 @@ CODE = {}
 
 
 def searched(folders, allowed):
-    """Each source file of the folders but the allowed ones, with its code."""
+    """Each source file of the folders but the allowed ones, with its code. A file of src/ is named
+    relative to src/, any other relative to the root (tests/...)."""
     for folder in folders:
         for path in sources(folder):
-            rel_src = os.path.relpath(path, os.path.join(ROOT, "src")).replace(os.sep, "/")
+            rel = os.path.relpath(path, ROOT).replace(os.sep, "/")
+            rel_src = rel[len("src/"):] if rel.startswith("src/") else rel
             if allowed_in(rel_src, allowed):
                 continue
             if path not in CODE:

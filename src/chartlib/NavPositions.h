@@ -27,6 +27,8 @@ inline constexpr uint32_t kNavBearingCoincident = 0x10002007u;
 
 inline constexpr double kNavEarthRadius = 6378388.0;
 inline constexpr double kNavLatitudeFactor = 1.0067642927;
+// The library's own rounding of 180 / pi: the positions of its chart files
+// were made with it (whole metres, truncated), so it stays.
 inline constexpr double kNavDegreesPerRadian = 57.29577951308;
 inline constexpr int32_t kNavHalfTurn = 20038300;
 inline constexpr int32_t kNavTurn = 40076600;

@@ -144,7 +144,7 @@ void tCOGExtension::Draw(const tScreenPoint32& offset, const tMercatorPoint& ves
   tScreenPoint32 delta, start;
   view.SegmentToScreen(vessel, endPoint, delta, start);
   tScreen screen{start.x + offset.x, start.y + offset.y, delta.x, delta.y, 0, 0};
-  const double screenAngle = course - view.rotationDegrees * (3.141592653589793 / 180.0);
+  const double screenAngle = course - view.rotationDegrees * kRadiansPerDegree;
   screen.ox = RoundToInt(std::cos(screenAngle) * kCOGTickLength);
   screen.oy = RoundToInt(std::sin(screenAngle) * kCOGTickLength);
   // Ticks always point into the right half of the screen.

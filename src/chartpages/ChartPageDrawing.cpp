@@ -306,15 +306,13 @@ void tWndGPSMap::DrawRangeRings() {
   g.SelectFont(kNoticeFont);
   const int32_t unit = Units.S[kDistanceSelector];
   const int32_t spacing = ViewSize.first / 4;
-  const double step = MetresToDisplayDistance(Shown.Range, unit) / 4.0;
   bool small = false;
   for (int32_t n = 1; n <= 4; ++n) {
-    double value = n * step;
-    small = (value < 0.1 && DisplayStyle != 2) || (value < 0.5 && DisplayStyle == 3);
-    if (small) value = MetresToSmallDisplayDistance(n * Shown.Range / 4.0, unit);
+    const tRangeRing ring = RangeRingValue(Shown.Range, n, unit, DisplayStyle);
+    small = ring.SmallUnit;
     const int32_t r = n * spacing;
     g.DrawEllipse(centre.x, centre.y, r, r, 0);
-    const tString text = FormatNumberAutoDecimals(value, false);
+    const tString text = FormatNumberAutoDecimals(ring.Value, false);
     g.DrawText(centre.x, centre.y - r, text, kTextCentre, 0);
     g.DrawText(centre.x, centre.y + r - 2, text, kTextCentre | kTextBaselineBottom, 0);
     g.DrawText(centre.x - r + 2, centre.y, text, kTextCentreVertically, 0);

@@ -26,7 +26,7 @@ int32_t LargestRangeIndex(int32_t unit) { return kMathLargestIndex[DistanceSelec
 
 double RangeMetres(int32_t index, int32_t unit) {
   index = std::clamp(index, 0, kChartRangeCount - 1);
-  return kChartRanges[index] / UnitsPerNauticalMile(unit) * kMetresPerNauticalMile;
+  return DisplayDistanceToMetres(kChartRanges[index], unit);
 }
 
 int32_t RangeToIndex(double metres, int32_t unit) {
@@ -73,8 +73,16 @@ tViewSetup SetUpViewFor(int32_t step, const tMercatorPoint& centre, double range
   return setup;
 }
 
+tRangeRing RangeRingValue(double rangeMetres, int32_t n, int32_t unit, int32_t displayStyle) {
+  tRangeRing ring;
+  ring.Value = n * (MetresToDisplayDistance(rangeMetres, unit) / 4.0);
+  ring.SmallUnit = (ring.Value < 0.1 && displayStyle != 2) || (ring.Value < 0.5 && displayStyle == 3);
+  if (ring.SmallUnit) ring.Value = MetresToSmallDisplayDistance(n * rangeMetres / 4.0, unit);
+  return ring;
+}
+
 tString RangeScaleText(double rangeMetres, int32_t unit) {
-  tString text = FormatDoubleClamped(rangeMetres * UnitsPerNauticalMile(unit) / kMetresPerNauticalMile, 4, 2);
+  tString text = FormatDoubleClamped(MetresToDisplayDistance(rangeMetres, unit), 4, 2);
   int32_t point = -1;
   for (int32_t i = 0; i < text.Length(); ++i)
     if (text.CodeAt(i) == '.' || text.CodeAt(i) == ',') point = i;
@@ -130,18 +138,20 @@ tScaleBar ChooseScaleBar(double metresPerPixel, int32_t boxWidth, int32_t unit) 
   tScaleBar bar;
   if (!(metresPerPixel > 0.0) || !std::isfinite(metresPerPixel) || boxWidth <= 0) return bar;
   const int32_t nominal = boxWidth * 3 / 4;
-  double perNm = UnitsPerNauticalMile(unit);
-  double value = nominal * metresPerPixel * perNm / kMetresPerNauticalMile;
+  double value = MetresToDisplayDistance(nominal * metresPerPixel, unit);
+  double valuePerPixel = MetresToDisplayDistance(metresPerPixel, unit);
   if (value <= 0.1) {
     bar.SmallUnit = true;
-    perNm = SmallUnitsPerNauticalMile(unit);
-    value = nominal * metresPerPixel * perNm / kMetresPerNauticalMile;
+    value = MetresToSmallDisplayDistance(nominal * metresPerPixel, unit);
+    valuePerPixel = MetresToSmallDisplayDistance(metresPerPixel, unit);
   }
-  const double valuePerPixel = metresPerPixel * perNm / kMetresPerNauticalMile;
   double nice = NiceScaleValue(value);
-  double pixels = nice / valuePerPixel;
+  // A bar of a whole number of pixels may come out a hair under it (the
+  // range went to metres and back): it keeps its last pixel.
+  constexpr double kHair = 1e-9;
+  double pixels = nice / valuePerPixel + kHair;
   if (pixels >= 1.0) {
-    const int32_t times = int32_t(boxWidth / pixels);
+    const int32_t times = int32_t(boxWidth / pixels + kHair);
     if (times >= 2) {
       nice *= times;
       pixels *= times;

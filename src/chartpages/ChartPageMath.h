@@ -45,6 +45,14 @@ struct tViewSetup {
 // gives a height extent equal to the width's.
 tViewSetup SetUpViewFor(int32_t step, const tMercatorPoint& centre, double range, int32_t unit,
                         tShortPair size, const tMercatorPoint& extents);
+// Ring n (1..4) of the range rings round a range: its value in the distance
+// unit, or in the unit's small unit when it is below 0.1 (not in display
+// style 2) or below 0.5 (display style 3).
+struct tRangeRing {
+  double Value = 0.0;
+  bool SmallUnit = false;
+};
+tRangeRing RangeRingValue(double rangeMetres, int32_t n, int32_t unit, int32_t displayStyle);
 // The scale text of a range: its value in display units with at most four
 // integer digits and two decimals, trailing zeros and a bare point dropped.
 tString RangeScaleText(double rangeMetres, int32_t unit);

@@ -19,7 +19,6 @@
 #include "chartlib/NavDraw.h"
 #include "chartlib/NavFeatureInfo.h"
 #include "chartlib/NavObjectDetails.h"
-#include "chartlib/core/NavAngles.h"
 #include "database/Database.h"
 #include "database/DatabaseMessages.h"
 #include "database/MapFeatures.h"
@@ -55,7 +54,6 @@ constexpr double kFindRadiusMiles = 20.0;
 // The stations' tide heights are shown in fathoms of 1.828804 m (six survey
 // feet), as this text always has been; not the 1.8288 m of the depth pages.
 constexpr double kTideMetresPerFathom = 1.828804;
-constexpr double kMinutesPerRadian = 3437.746770784939;
 
 // The attribute codes whose lines show the value alone, as ranges.
 struct tCodeRange {
@@ -284,8 +282,7 @@ tString OrvaneTideText(const tString& name, bool answered, double metres, bool r
   if (!answered) return NoDataText(name);
   double height = metres;
   int32_t unit = kMetresPhrase;
-  if (units.S[kDepthSelector] == kDepthSelectorFeet)
-    height = metres * Orvane::kNavFeetPerMetre, unit = kFeetPhrase;
+  if (units.S[kDepthSelector] == kDepthSelectorFeet) height = MetresToFeet(metres), unit = kFeetPhrase;
   if (units.S[kDepthSelector] == kDepthSelectorFathoms)
     height = metres / kTideMetresPerFathom, unit = kFathomsPhrase;
   tString text = name + tString(" ") + FormatDoubleClamped(height, 4, 1) + Phrase(unit) + tString(" (");
@@ -407,7 +404,7 @@ int16_t tDatabase::FindNearestOrvaneStations(bool tides, bool currents, const tL
   Orvane::NavFeatureInfoList list;
   if (OrvaneDraw) {
     const tMercatorPoint centre = LatLonToMercator(position);
-    const tLatLon north{position.latitude + kFindRadiusMiles / kMinutesPerRadian, position.longitude};
+    const tLatLon north{position.latitude + kFindRadiusMiles / kNauticalMilesPerRadian, position.longitude};
     const int64_t radius = std::llabs(int64_t{LatLonToMercator(north).y} - centre.y);
     Orvane::NavGeoPoint place;
     ToOrvanePosition(centre, place);

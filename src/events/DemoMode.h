@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "kernel/UnitFactors.h"  // kMetresPerStatuteMile: the tour rows' ranges
+
 // One row of the tour: the page the page selector opens, the chart view
 // and the slide to show.
 struct tDemoTourRow {
@@ -70,7 +72,6 @@ inline constexpr int32_t kDemoStepTicks = 1000;
 // Demo steps without a key before demo mode starts again.
 inline constexpr int32_t kDemoQuietSteps = 5;
 inline constexpr int32_t kBurnInStepTicks = 2000;
-inline constexpr double kMetresPerStatuteMile = 1609.344;
 
 // The slide viewer window, which shows the current slide.
 inline constexpr int32_t kSlideViewerGroup = 1, kSlideViewerId = 81;

@@ -81,7 +81,7 @@ const tUnitClass UnitClasses[kUnitClassCount] = {
     /* 13 count */ {kNoSelector, {}, {1821, 1815}, {1821, 1815}, 6, 0},
     /* 14 number */ {kNoSelector, {}, {1749}, {1749}, 3, 1},
     /* 15 distance per volume */ {S(kDistanceSelector), {}, {1797, 1799}, {1797, 1799}, 5, 2},
-    /* 16 angle, rad */ {V(2), {1, 57.29577951}, {1750, 1814}, {1750, 1814}, 3, 1},
+    /* 16 angle, rad */ {V(2), {1, kShownDegreesPerRadian}, {1750, 1814}, {1750, 1814}, 3, 1},
     /* 17 pressure, inHg */
     {V(3),
      {kInHg[0], kInHg[1], kInHg[2], kInHg[3], kInHg[4], kInHg[5]},

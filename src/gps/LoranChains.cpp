@@ -2,12 +2,13 @@
 // order. Positions are WGS 84.
 
 #include "gps/LoranC.h"
+#include "kernel/Maths.h"
 
 namespace {
 
 // Degrees, minutes and seconds with a hemisphere letter, in radians.
 constexpr double Dms(int degrees, int minutes, double seconds, char hemisphere) {
-  const double value = (degrees + minutes / 60.0 + seconds / 3600.0) * (3.141592653589793 / 180.0);
+  const double value = (degrees + minutes / 60.0 + seconds / 3600.0) * kRadiansPerDegree;
   return hemisphere == 'S' || hemisphere == 'W' ? -value : value;
 }
 

@@ -8,6 +8,7 @@
 #include "gps/LoranC.h"
 #include "gps/PositionFormatPrivate.h"
 #include "gps/Positions.h"
+#include "kernel/Maths.h"
 #include "kernel/Phrase.h"
 #include "kernel/Serialize.h"
 #include "kernel/String.h"
@@ -154,7 +155,7 @@ tString AngleText(const tPositionFormat& context, double radians, int32_t kind, 
                   uint16_t fill) {
   static constexpr int32_t kScales[3] = {100000, 60000, 36000};
   const int32_t scale = kScales[kind];
-  const int64_t v = RoundHalfAway(radians * (180.0 / 3.141592653589793) * scale);
+  const int64_t v = RoundHalfAway(radians * kDegreesPerRadian * scale);
   const int64_t magnitude = v < 0 ? -v : v;
   const int64_t rest = magnitude % scale;
   const tString degreeSign = DegreeSign(context);

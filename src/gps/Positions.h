@@ -10,10 +10,12 @@
 #include <cstdint>
 
 #include "kernel/LatLon.h"
+#include "kernel/Maths.h"
 #include "kernel/MercatorPoint.h"
 
 inline constexpr double kMercatorRadius = 6356752.3142;
-inline constexpr double kNauticalMilesPerRadian = 3437.746770784939;
+// A nautical mile is a minute of latitude.
+inline constexpr double kNauticalMilesPerRadian = 60.0 * kDegreesPerRadian;
 inline constexpr int32_t kMercatorPoleY = 1073741823;
 
 // x is not wrapped (a longitude of π gives 19970326); latitudes at or past

@@ -62,6 +62,11 @@ void RefreshCharacterClasses() {
   }
 }
 
+void ResetCharacterClassesForTest() {
+  tLockScope lock(ClassLock);
+  Classes() = tCharacterClasses();
+}
+
 void SetHemisphereCharacters(const tString& latitude, const tString& longitude) {
   tLockScope lock(ClassLock);
   Classes().Items[kLatitudeHemisphereClass].Text = latitude;

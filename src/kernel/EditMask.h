@@ -34,6 +34,8 @@ void RefreshCharacterClasses();
 // The hemisphere letters, e.g. "NS" and "EW", become the sets of classes 4
 // and 5.
 void SetHemisphereCharacters(const tString& latitude, const tString& longitude);
+// Test hook: the table as built before the program entry.
+void ResetCharacterClassesForTest();
 
 // One numeric field of a mask. Only the range differs between fields; the
 // rest is constant.

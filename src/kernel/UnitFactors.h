@@ -11,15 +11,18 @@
 
 // The lengths and speeds behind every conversion below: the international
 // foot and nautical mile, the fathom of six feet, the knot of one nautical
-// mile an hour. The reciprocals are the nearest doubles to the exact values
-// (not 1.0 / x, which can be one bit off), so that a value converted in two
-// places gives the same bits.
+// mile an hour, the statute mile. The reciprocals are the nearest doubles to
+// the exact values (not 1.0 / x, which can be one bit off), so that a value
+// converted in two places gives the same bits.
 inline constexpr double kMetresPerFoot = 0.3048;
 inline constexpr double kFeetPerMetre = 3.2808398950131235;
 inline constexpr double kMetresPerNauticalMile = 1852.0;
 inline constexpr double kNauticalMilesPerMetre = 0.0005399568034557236;
 inline constexpr double kMetresPerFathom = 1.8288;
 inline constexpr double kFathomsPerMetre = 0.5468066491688539;
+inline constexpr double kMetresPerStatuteMile = 1609.344;
+inline constexpr double kMetresPerKilometre = 1000.0;
+inline constexpr double kFeetPerYard = 3.0;
 inline constexpr double kMetresPerSecondPerKnot = kMetresPerNauticalMile / 3600.0;
 inline constexpr double kKnotsPerMetrePerSecond = 3600.0 / kMetresPerNauticalMile;
 inline constexpr double kNauticalMilesPerFoot = kMetresPerFoot / kMetresPerNauticalMile;
@@ -40,8 +43,44 @@ constexpr double MetresPerSecondToKnots(double speed) { return speed * kKnotsPer
 // short units of 0..2 (S1). As units per knot, 0..2 are also those of the
 // speed selector (S2): miles per hour, knots, kilometres per hour.
 inline constexpr int32_t kDistanceUnitCount = 6;
+
+// Metres in distance unit 0..5, each unit by its own definition (feet by
+// MetresToFeet, nautical miles by MetresToNauticalMiles: the same bits);
+// another unit counts as nautical miles.
+constexpr double MetresToDisplayDistance(double metres, int32_t unit) {
+  switch (unit) {
+    case 0: return metres / kMetresPerStatuteMile;
+    case 2: return metres / kMetresPerKilometre;
+    case 3: return MetresToFeet(metres);
+    case 4: return MetresToFeet(metres) / kFeetPerYard;
+    case 5: return metres;
+    default: return MetresToNauticalMiles(metres);
+  }
+}
+// A length in distance unit 0..5 in metres, the inverse of the above by the
+// same definition, so that a length goes to metres and back with no more
+// than its last bit changed (a chart range in kilometres went there by
+// 1.852 km a mile and came back by 1852 m, a hair off).
+constexpr double DisplayDistanceToMetres(double value, int32_t unit) {
+  switch (unit) {
+    case 0: return value * kMetresPerStatuteMile;
+    case 2: return value * kMetresPerKilometre;
+    case 3: return FeetToMetres(value);
+    case 4: return FeetToMetres(value * kFeetPerYard);
+    case 5: return value;
+    default: return NauticalMilesToMetres(value);
+  }
+}
+
+// Units per nautical mile of each distance unit: a nautical mile converted
+// as any other length is.
 inline constexpr double kUnitsPerNauticalMile[kDistanceUnitCount] = {
-    1.15077944802, 1.0, 1.852, 6076.1154855456, 2025.3718285152, kMetresPerNauticalMile};
+    MetresToDisplayDistance(kMetresPerNauticalMile, 0), MetresToDisplayDistance(kMetresPerNauticalMile, 1),
+    MetresToDisplayDistance(kMetresPerNauticalMile, 2), MetresToDisplayDistance(kMetresPerNauticalMile, 3),
+    MetresToDisplayDistance(kMetresPerNauticalMile, 4), MetresToDisplayDistance(kMetresPerNauticalMile, 5)};
+// The feet of a nautical mile are the nearest double to 1852 / 0.3048.
+static_assert(kUnitsPerNauticalMile[3] == kMetresPerNauticalMile / kMetresPerFoot &&
+              kUnitsPerNauticalMile[1] == 1.0 && kUnitsPerNauticalMile[5] == kMetresPerNauticalMile);
 
 // Units per nautical mile of distance unit 0..5; another unit counts as
 // nautical miles.
@@ -53,12 +92,6 @@ constexpr double UnitsPerKnot(int32_t unit) {
   return unit >= 0 && unit < 3 ? kUnitsPerNauticalMile[unit] : 1.0;
 }
 
-// Metres in distance unit 0..5 (scaled before the division, as the chart
-// page's range and scale texts always have been).
-constexpr double MetresToDisplayDistance(double metres, int32_t unit) {
-  return metres * UnitsPerNauticalMile(unit) / kMetresPerNauticalMile;
-}
-
 // Distance unit 0..2 as itself; another counts as nautical miles (1).
 constexpr int32_t DistanceSelectorIndex(int32_t unit) { return unit >= 0 && unit < 3 ? unit : 1; }
 // The short unit of distance unit 0..2 (feet, yards, metres): units per
@@ -68,7 +101,7 @@ constexpr double SmallUnitsPerNauticalMile(int32_t unit) {
 }
 // Metres in the short unit of distance unit 0..2.
 constexpr double MetresToSmallDisplayDistance(double metres, int32_t unit) {
-  return metres * SmallUnitsPerNauticalMile(unit) / kMetresPerNauticalMile;
+  return MetresToDisplayDistance(metres, 3 + DistanceSelectorIndex(unit));
 }
 // Phrase ids of the long names of distance unit 0..2 and of its short
 // unit.

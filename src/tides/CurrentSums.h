@@ -6,11 +6,10 @@
 #include <cmath>
 #include <cstdint>
 
+#include "kernel/Maths.h"
 #include "tides/CurrentEngine.h"
 
 namespace current_detail {
-
-inline constexpr double kBearingDegreesPerRadian = 57.295779513082;
 
 // One search's tests; every test takes one.
 class tCurrentBudget {
@@ -31,7 +30,7 @@ struct tVector {
 // whose second points to 90.
 inline double BearingOf(double u, double w) {
   if (u == 0) return w > 0 ? 90 : (w < 0 ? 270 : 0);
-  const double d = std::atan(w / u) * kBearingDegreesPerRadian;
+  const double d = std::atan(w / u) * kDegreesPerRadian;
   if (u < 0) return d + 180;
   return w <= 0 ? d + 360 : d;
 }
@@ -81,7 +80,7 @@ private:
     double u = record_.datum + axis1_.Sum(t);
     double w = record_.axis2Datum + axis2_.Sum(t);
     if (record_.axisMode == 2) {
-      const double theta = record_.floodDirection / kBearingDegreesPerRadian;
+      const double theta = record_.floodDirection / kDegreesPerRadian;
       const double turnedU = u * std::cos(theta) - w * std::sin(theta);
       const double turnedW = u * std::sin(theta) + w * std::cos(theta);
       u = turnedU;

@@ -31,7 +31,13 @@ protected:
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", raw_.c_str(), 1);
     ThreadsStarted = 1;
-    AudioEngine.StartThread();
+    // The engine's thread is one per process, as on the unit: the first
+    // case starts it and the next ones find it waiting.
+    static const bool started = [] {
+      AudioEngine.StartThread();
+      return true;
+    }();
+    (void)started;
     // The host output counts its bytes over the whole process; this case's
     // capture file holds only those from here on.
     base_ = HostWaveOut().BytesFilled();
@@ -134,7 +140,12 @@ TEST_F(SoundCaptureTest, ANoteSoundsAtItsFrequencyForItsLength) {
   tPackageAudio audio;
   int32_t id = -2;
   audio.PlaySequence(tProgram().Note(1024, 500), 0, id);
-  EXPECT_EQ(id, 0);
+  // Accepted, and the one playing (ids count on over the process's programs).
+  EXPECT_GE(id, 0);
+  {
+    tKernelLockScope kernel;
+    EXPECT_EQ(AudioEngine.CurrentId(), id);
+  }
   ASSERT_TRUE(WaitUntilClosed());
   size_t last = 0;
   // 25 blocks of the note (it ends once 500 ms have passed) and 3 of its

@@ -25,22 +25,54 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Waits up to ms for the child; true with its status when it ended.
-bool WaitForExit(pid_t child, int* status, uint32_t ms) {
-  const uint32_t start = MonotonicMilliseconds();
-  while (MonotonicMilliseconds() - start < ms) {
-    if (waitpid(child, status, WNOHANG) == child) return true;
-    SleepMilliseconds(20);
-  }
-  return false;
-}
+// A started unit, killed and reaped when the case leaves it unfinished: a
+// failed assertion returns from the case at once, and the unit must not run
+// on after it (it would hold the display and the files of the next case).
+class tUnitProcess {
+public:
+  explicit tUnitProcess(pid_t pid) : pid_(pid) {}
+  tUnitProcess(const tUnitProcess&) = delete;
+  tUnitProcess& operator=(const tUnitProcess&) = delete;
+  ~tUnitProcess() { Kill(); }
 
-// True once the child's main thread blocks the signal (its signal watch is
+  pid_t Pid() const { return pid_; }
+  bool Started() const { return pid_ > 0; }
+  // Whether it has not ended yet (or has not been reaped).
+  bool Running() const { return pid_ > 0 && !reaped_; }
+
+  // Waits up to ms for it to end; true with its status when it did.
+  bool WaitForExit(int* status, uint32_t ms) {
+    const uint32_t start = MonotonicMilliseconds();
+    while (Running()) {
+      if (waitpid(pid_, status, WNOHANG) == pid_) reaped_ = true;
+      if (!Running() || MonotonicMilliseconds() - start >= ms) break;
+      SleepMilliseconds(20);
+    }
+    return !Running();
+  }
+  // Ends it at once (when it still runs) and reaps it.
+  void Kill(int* status = nullptr) {
+    if (!Running()) return;
+    kill(pid_, SIGKILL);
+    int ignored = 0;
+    waitpid(pid_, status ? status : &ignored, 0);
+    reaped_ = true;
+  }
+
+private:
+  pid_t pid_;
+  bool reaped_ = false;
+};
+
+// True once the unit's main thread blocks the signal (its signal watch is
 // in place), waiting up to ms; a loaded machine may take seconds to get there.
-bool WaitForSignalWatch(pid_t child, int signal, uint32_t ms) {
+// False at once when the unit ended first.
+bool WaitForSignalWatch(tUnitProcess& unit, int signal, uint32_t ms) {
   const uint32_t start = MonotonicMilliseconds();
-  const std::string statusFile = "/proc/" + std::to_string(child) + "/status";
+  const std::string statusFile = "/proc/" + std::to_string(unit.Pid()) + "/status";
   while (MonotonicMilliseconds() - start < ms) {
+    int status = 0;
+    if (unit.WaitForExit(&status, 0)) return false;
     std::ifstream in(statusFile);
     std::string line;
     while (std::getline(in, line)) {
@@ -89,15 +121,14 @@ protected:
     return std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
   }
 
-  // Whether the child ended within the deadline after the signal; when it
+  // Whether the unit ended within the deadline after the signal; when it
   // did not, its output and threads are printed and it is killed.
-  bool EndedAfterSignal(pid_t child, int* status) {
-    if (WaitForExit(child, status, tEmulatorSession::kEndDeadlineMs)) return true;
+  bool EndedAfterSignal(tUnitProcess& unit, int* status) {
+    if (unit.WaitForExit(status, tEmulatorSession::kEndDeadlineMs)) return true;
     std::fprintf(stderr, "no end within %u s of the signal; output:\n%s\n",
                  unsigned(tEmulatorSession::kEndDeadlineMs / 1000), Output().c_str());
-    tEmulatorSession::PrintThreadsOf(child);
-    kill(child, SIGKILL);
-    waitpid(child, status, 0);
+    tEmulatorSession::PrintThreadsOf(unit.Pid());
+    unit.Kill(status);
     return false;
   }
 
@@ -110,15 +141,16 @@ class EmulatorProcess : public EmulatorFolder, public ::testing::WithParamInterf
 // Deadlines, not measures: the waits are those of the screenshot tests,
 // which a sanitizer build on a loaded two-core machine needs.
 TEST_P(EmulatorProcess, RunsAllTasksUntilTheSignalAndEndsCleanly) {
-  const pid_t child = Spawn();
-  ASSERT_NE(child, 0);
+  tUnitProcess unit(Spawn());
+  ASSERT_TRUE(unit.Started());
 
   int status = 0;
-  ASSERT_TRUE(WaitForSignalWatch(child, GetParam(), tEmulatorSession::kStartDeadlineMs))
-      << "the signal watch never started";
-  EXPECT_FALSE(WaitForExit(child, &status, 2000)) << "ended by itself";
-  ASSERT_EQ(kill(child, GetParam()), 0);
-  ASSERT_TRUE(EndedAfterSignal(child, &status)) << "did not end after the signal";
+  ASSERT_TRUE(WaitForSignalWatch(unit, GetParam(), tEmulatorSession::kStartDeadlineMs))
+      << "the signal watch never started; output:\n"
+      << Output();
+  ASSERT_FALSE(unit.WaitForExit(&status, 2000)) << "ended by itself; output:\n" << Output();
+  ASSERT_EQ(kill(unit.Pid(), GetParam()), 0);
+  ASSERT_TRUE(EndedAfterSignal(unit, &status)) << "did not end after the signal";
   const std::string output = Output();
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "; output:\n" << output;
   EXPECT_EQ(WEXITSTATUS(status), 0) << output;
@@ -130,8 +162,8 @@ TEST_P(EmulatorProcess, RunsAllTasksUntilTheSignalAndEndsCleanly) {
 // by the time the unit is up: the unit's check, once the start-up and the
 // NMEA 2000 node's task have installed theirs, names each one still empty.
 TEST_F(EmulatorFolder, NoUpwardHookIsLeftEmptyOnceTheUnitIsUp) {
-  const pid_t child = Spawn();
-  ASSERT_NE(child, 0);
+  tUnitProcess unit(Spawn());
+  ASSERT_TRUE(unit.Started());
   const uint32_t start = MonotonicMilliseconds();
   std::string output;
   while (MonotonicMilliseconds() - start < tEmulatorSession::kStartDeadlineMs) {
@@ -139,9 +171,9 @@ TEST_F(EmulatorFolder, NoUpwardHookIsLeftEmptyOnceTheUnitIsUp) {
     if (output.find("Upward hooks: ") != std::string::npos) break;
     SleepMilliseconds(100);
   }
-  kill(child, SIGTERM);
+  kill(unit.Pid(), SIGTERM);
   int status = 0;
-  EndedAfterSignal(child, &status);
+  EndedAfterSignal(unit, &status);
   const size_t summary = output.find("Upward hooks: ");
   ASSERT_NE(summary, std::string::npos) << "the start-up check never ran; output:\n" << output;
   const std::string line = output.substr(summary, output.find('\n', summary) - summary);

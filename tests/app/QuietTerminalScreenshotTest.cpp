@@ -57,8 +57,10 @@ TEST(QuietTerminalScreenshotTest, APlainStartPrintsOnlyWhatAUserNeeds) {
   EXPECT_TRUE(unit.Stop()) << unit.Output();
 
   const std::string output = unit.Output();
-  for (const char* text : kTraceTexts) EXPECT_EQ(output.find(text), std::string::npos) << text << "\n" << output;
-  for (const char* text : kUserTexts) EXPECT_NE(output.find(text), std::string::npos) << text << "\n" << output;
+  for (const char* text : kTraceTexts)
+    EXPECT_EQ(output.find(text), std::string::npos) << text << "\n" << output;
+  for (const char* text : kUserTexts)
+    EXPECT_NE(output.find(text), std::string::npos) << text << "\n" << output;
   // Sound being off is said once, however many tones found no output.
   EXPECT_EQ(output.find("Sound is off"), output.rfind("Sound is off")) << output;
 }

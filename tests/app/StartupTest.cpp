@@ -186,10 +186,19 @@ void CallbackRow(void* argument) {
   record->callback = &CountMessage;
 }
 
+// Both cases end in the shutdown, which the next case must not start in.
+class InitializationTask : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ThreadsStarted = 1;
+    ShuttingDown = 0;
+  }
+  void TearDown() override { ShuttingDown = 0; }
+};
+
 }  // namespace
 
-TEST(InitializationTask, StartsRowsStrictlyInOrderAndServesCallbackPackages) {
-  ThreadsStarted = 1;
+TEST_F(InitializationTask, StartsRowsStrictlyInOrderAndServesCallbackPackages) {
   char stack[1];
   const tTaskRow rows[] = {
       {0, &ThreadedRow<0>, stack, 3000, "Row0"}, {20, &ThreadedRow<1>, stack, 800, "Row1"},
@@ -248,8 +257,7 @@ TEST(InitializationTask, StartsRowsStrictlyInOrderAndServesCallbackPackages) {
 
 // A shutdown during start-up: rows not yet started stay unstarted, since a
 // new task would find its package locks inert.
-TEST(InitializationTask, StartsNoRowOnceShuttingDown) {
-  ThreadsStarted = 1;
+TEST_F(InitializationTask, StartsNoRowOnceShuttingDown) {
   char stack[1];
   const tTaskRow rows[] = {{46, &CallbackRow<2>, nullptr, 0, "Cb2"},
                            {20, &ThreadedRow<1>, stack, 800, "Row1"}};

@@ -13,6 +13,7 @@
 #include "events/EventGenerator.h"
 #include "gps/Positions.h"
 #include "groups/GroupManager.h"
+#include "kernel/Maths.h"
 #include "kernel/Time.h"
 #include "plotter/MapSettings.h"
 
@@ -23,7 +24,7 @@ inline uint32_t& ChartTestClock() {
 
 class ChartPageTest : public GPSPageTest {
 public:
-  static constexpr double kDegree = 3.141592653589793 / 180.0;
+  static constexpr double kDegree = kRadiansPerDegree;
 
   void SetUp() override {
     GPSPageTest::SetUp();

@@ -15,6 +15,7 @@
 #include "groups/GroupManagerMessages.h"
 #include "groups/MenuServer.h"
 #include "kernel/KeyCode.h"
+#include "kernel/UnitFactors.h"
 #include "search/SearchRecords.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "userdata/WaypointDeletion.h"
@@ -608,7 +609,7 @@ TEST_F(ChartKeysTest, AnAddedLegShowsAtOnceAndTheRubberBandFollowsThePoints) {
   const int16_t route = StoreRoute({a, b});
   tMapSettings settings;
   GetMapSettings(0, settings);
-  settings.range = 4.0 * 1852.0;
+  settings.range = NauticalMilesToMetres(4.0);
   settings.mode = kChartModeBuildRoute;
   settings.routeSlot = route;
   settings.routePointIndex = 1;

@@ -8,11 +8,14 @@
 
 #include "chartpages/ChartPageMath.h"
 #include "gps/Positions.h"
+#include "kernel/Maths.h"
+#include "kernel/StringNumbers.h"
+#include "kernel/UnitFactors.h"
 
 namespace {
 
-constexpr double kMathNm = 1852.0;
-constexpr double kMathDegree = 3.141592653589793 / 180.0;
+constexpr double kMathNm = kMetresPerNauticalMile;
+constexpr double kMathDegree = kRadiansPerDegree;
 
 std::string MathText(const tString& text) { return text.ToUtf8().Get(); }
 
@@ -24,13 +27,13 @@ TEST(ChartPageMathTest, RangeToIndexTakesTheNearestStepAndTheSmallerOnATie) {
     int32_t unit;
     int32_t index;
   } cases[] = {
-      {0.25, 1, 8},                  // between 0.2 and 0.3: the tie goes down
-      {0.26, 1, 9},                  // nearer 0.3
-      {0.001, 1, 0},                 // below the first step
-      {4000.0, 1, 38},               // the largest step of nautical miles
-      {1e9, 1, 38},                  // beyond it
-      {8000.0 / 1.852, 2, 39},       // kilometres reach 8000
-      {1.0 / 1.15077944802, 0, 13},  // 1 statute mile
+      {0.25, 1, 8},                               // between 0.2 and 0.3: the tie goes down
+      {0.26, 1, 9},                               // nearer 0.3
+      {0.001, 1, 0},                              // below the first step
+      {4000.0, 1, 38},                            // the largest step of nautical miles
+      {1e9, 1, 38},                               // beyond it
+      {8000.0 / UnitsPerNauticalMile(2), 2, 39},  // kilometres reach 8000
+      {1.0 / UnitsPerNauticalMile(0), 0, 13},     // 1 statute mile
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.nauticalMiles);
@@ -100,13 +103,40 @@ TEST(ChartPageMathTest, ATinyViewDividesByNothing) {
   }
 }
 
+// The rings' labels of a range of the table: each a quarter of the range,
+// read back from the range's metres. In kilometres the range had come back
+// a hair off (1 km as 0.9999999999999999), so the last ring of 1 km read
+// "1.00", the first of 15 km "3.7" for 3.75, and the first of 2 km in
+// display style 3 "500" (metres) for 0.5.
+TEST(ChartPageMathTest, RangeRingsReadTheQuartersOfTheRange) {
+  struct tCase {
+    int32_t unit;
+    int32_t index;
+    int32_t ring;
+    int32_t style;
+    const char* text;
+    bool small;
+  } cases[] = {
+      {2, 13, 4, 0, "1.0", false},  {2, 22, 1, 0, "3.8", false}, {2, 22, 3, 0, "11.3", false},
+      {2, 15, 1, 3, "0.50", false}, {2, 13, 1, 3, "250", true},  {0, 29, 3, 0, "113", false},
+      {1, 14, 1, 0, "0.38", false}, {0, 1, 1, 0, "39.6", true},  {1, 1, 1, 2, "0.01", false},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.unit) + " " + std::to_string(kChartRanges[c.index]) + " ring " +
+                 std::to_string(c.ring));
+    const tRangeRing ring = RangeRingValue(RangeMetres(c.index, c.unit), c.ring, c.unit, c.style);
+    EXPECT_EQ(MathText(FormatNumberAutoDecimals(ring.Value, false)), c.text);
+    EXPECT_EQ(ring.SmallUnit, c.small);
+  }
+}
+
 TEST(ChartPageMathTest, ScaleTextsDropTrailingZeros) {
   struct tCase {
     double nauticalMiles;
     const char* text;
   } cases[] = {{2.0, "2"}, {1.5, "1.5"}, {0.25, "0.25"}, {0.1, "0.1"}, {150.0, "150"}, {4000.0, "4000"}};
   for (const tCase& c : cases) EXPECT_EQ(MathText(RangeScaleText(c.nauticalMiles * kMathNm, 1)), c.text);
-  EXPECT_EQ(MathText(RangeScaleText(1.5 * kMathNm / 1.852, 2)), "1.5");
+  EXPECT_EQ(MathText(RangeScaleText(1500.0, 2)), "1.5");
 }
 
 TEST(ChartPageMathTest, FrameCanvasesAreLargerAndOdd) {
@@ -158,6 +188,17 @@ TEST(ChartPageMathTest, TheScaleBarTakesANiceValueAndTheSmallUnitBelowATenth) {
   EXPECT_DOUBLE_EQ(whole.Value, 0.5);
   EXPECT_NEAR(whole.Pixels, 100, 1);
   EXPECT_EQ(ChooseScaleBar(0.0, 100, 1).Pixels, 0);
+  // A bar of a whole number of pixels keeps its last one where the
+  // arithmetic lands a hair under it (it was drawn a pixel short): 0.2 mi
+  // over the 2 mi range across 800 pixels, 0.2 nm over 0.8 nm across 320.
+  struct tWhole {
+    int32_t index, unit, width;
+  } const wholeBars[] = {{15, 0, 800}, {12, 1, 320}};
+  for (const tWhole& w : wholeBars) {
+    const tScaleBar bar = ChooseScaleBar(RangeMetres(w.index, w.unit) / w.width, 100, w.unit);
+    EXPECT_DOUBLE_EQ(bar.Value, 0.2) << w.unit;
+    EXPECT_EQ(bar.Pixels, 80) << w.unit;
+  }
 }
 
 }  // namespace

@@ -21,12 +21,13 @@
 #include "graphics/GraphicsState.h"
 #include "graphics/PackageGraphics.h"
 #include "kernel/Time.h"
+#include "kernel/UnitFactors.h"
 #include "plotter/PackagePlotter.h"
 #include "plotter/da5/MapDrawJob.h"
 
 namespace {
 
-constexpr double kPictureNm = 1852.0;
+constexpr double kPictureNm = kMetresPerNauticalMile;
 
 class ChartPagePictureTest : public ChartPageTest {
 public:

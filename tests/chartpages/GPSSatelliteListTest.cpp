@@ -10,6 +10,7 @@
 #include "chartpages/GPSPageValues.h"
 #include "chartpages/WndGPSSatelliteList.h"
 #include "format/Units.h"
+#include "kernel/UnitFactors.h"
 #include "windows/Label.h"
 #include "windows/ListView.h"
 
@@ -81,13 +82,12 @@ TEST_F(GPSSatelliteListTest, AChannelWithoutASatelliteRecordShowsDashes) {
 }
 
 TEST_F(GPSSatelliteListTest, ThePositionErrorAndTheFixKind) {
-  const double feetPerMetre = 6076.1154855456 / 1852.0;
   struct {
     double metres;
     const char* text;
   } const errors[] = {{150.4, "150 m"}, {12.34, "12.3 m"},  {0.0, "--- m"},   {99.8, "99.8 m"},
                       {100.2, "100 m"}, {9999.4, "9999 m"}, {9999.5, "--- m"}};
-  for (const auto& e : errors) EXPECT_EQ(Text(PositionErrorText(e.metres * feetPerMetre, 2, 0)), e.text);
+  for (const auto& e : errors) EXPECT_EQ(Text(PositionErrorText(MetresToFeet(e.metres), 2, 0)), e.text);
   EXPECT_EQ(Text(PositionErrorText(300.0, 0, 0)), "300 ft");
   EXPECT_EQ(Text(PositionErrorText(300.0, 1, 0)), "100 yd");
 
@@ -96,7 +96,7 @@ TEST_F(GPSSatelliteListTest, ThePositionErrorAndTheFixKind) {
   units.S[kDistanceSelector] = 2;
   SaveUnitOptions(units);
   ScriptSatellites({{7, 45, 30, 40}});
-  ScriptFix(50.0, 1.0, 150.4 * feetPerMetre, false, Date(2024, 5, 6, 7, 8, 9));
+  ScriptFix(50.0, 1.0, MetresToFeet(150.4), false, Date(2024, 5, 6, 7, 8, 9));
   tRef<tWndGPSSatelliteList> page = Open();
   EXPECT_EQ(LabelText(*page, tWndGPSSatelliteList::kError), "150 m");
   EXPECT_EQ(LabelText(*page, tWndGPSSatelliteList::kFixKind), "3D fix");

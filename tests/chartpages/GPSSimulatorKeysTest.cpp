@@ -18,6 +18,7 @@
 #include "graphics/FontServices.h"
 #include "kernel/Maths.h"
 #include "kernel/Phrase.h"
+#include "kernel/UnitFactors.h"
 #include "support/Translations.h"
 #include "windows/MaskEdit.h"
 
@@ -147,7 +148,7 @@ TEST_F(GPSSimulatorKeysTest, ShowsCourseAndSpeedInTheUsersUnitsAndReference) {
   EXPECT_EQ(window->Navigation, nullptr);
   // UP on metric: 19 km/h becomes 20, stored back in knots.
   window->HandleCommand(kCommandUpPress, 0, 0);
-  EXPECT_NEAR(Simulator().Speed, 20.0 / 1.852, 1e-9);
+  EXPECT_NEAR(Simulator().Speed, 20.0 / UnitsPerKnot(2), 1e-9);
 }
 
 class GPSSimulatorKeysLanguageTest : public GPSSimulatorKeysTest,

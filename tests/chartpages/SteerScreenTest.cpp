@@ -22,6 +22,7 @@
 #include "graphics/GraphicsState.h"
 #include "graphics/PackageGraphics.h"
 #include "groups/GroupManagerMessages.h"
+#include "kernel/Maths.h"
 #include "kernel/Phrase.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/datastorage/UserDataRecords.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-constexpr double kSteerTestDegree = 3.141592653589793 / 180.0;
+constexpr double kSteerTestDegree = kRadiansPerDegree;
 
 TEST(SteerGeometryTest, RadiiHighwayAndOffsetsAtBothWidths) {
   struct {

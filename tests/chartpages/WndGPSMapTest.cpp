@@ -14,11 +14,12 @@
 #include "graphics/GraphicsState.h"
 #include "groups/GroupManagerMessages.h"
 #include "kernel/Serialize.h"
+#include "kernel/UnitFactors.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 
 namespace {
 
-constexpr double kViewNm = 1852.0;
+constexpr double kViewNm = kMetresPerNauticalMile;
 
 TEST_F(ChartPageTest, OpeningAsksForAFrameOfItsViewOnALargerCanvas) {
   ScriptVessel(25.0, -80.0, 0.0, 0.0);

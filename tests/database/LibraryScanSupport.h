@@ -19,6 +19,7 @@
 #include "da5/DA5Writer.h"
 #include "database/Database.h"
 #include "database/EventLock.h"
+#include "diagnostics/TestsData.h"
 #include "events/PackageEventGenerator.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
@@ -100,9 +101,11 @@ protected:
     GetFlashStore().ResetForTest();
     {
       // A scan starts its results afresh but for the render settings'
-      // version, which a later scan without a readable file leaves as it was.
+      // version, which a later scan without a readable file leaves as it was,
+      // and the notices, shown once per run: each case is a run of its own.
       tEventLockExclusive hold(LibraryLock());
       database.RenderVersionText = tString();
+      database.NoticesShown = 0;
     }
     std::strcpy(GlobalPathsConfig.Slots[7], (FwSourceDir() + "/data/demo/translations/").c_str());
     SetLanguage(0);
@@ -111,6 +114,9 @@ protected:
     // The settings a case stored (the chart source among them) go with its
     // store: a later case of another fixture reads those of a new process.
     DataStorage.ResetForTest();
+    // Burn-in mode, which a case may switch on, is also kept beside the
+    // store.
+    TestsData().ResetForTest();
     StoreTest::TearDown();
   }
 

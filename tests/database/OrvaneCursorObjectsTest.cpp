@@ -44,6 +44,7 @@
 #include "kernel/ResourceID.h"
 #include "kernel/StartupFlags.h"
 #include "kernel/String.h"
+#include "kernel/UnitFactors.h"
 #include "kernel/UnitOptions.h"
 #include "orvane/OrvaneDemo.h"
 #include "orvane/OrvaneStations.h"
@@ -494,7 +495,7 @@ TEST_F(OrvaneDemoStationsTest, ATideStationNamesItsHeightAndArrowAndKeepsItsDay)
     double perMetre;
     int32_t phrase;
   };
-  const tCase cases[] = {{0, 3.280839895, 1324}, {2, 1.0, 148}};  // feet, metres
+  const tCase cases[] = {{0, kFeetPerMetre, 1324}, {2, 1.0, 148}};  // feet, metres
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.phrase);
     SetUnits(c.depthUnit, 1);
@@ -528,7 +529,7 @@ TEST_F(OrvaneDemoStationsTest, ACurrentStationNamesItsSpeedAndDirectionAndKeepsT
     double perKnot;
     int32_t phrase;
   };
-  const tCase cases[] = {{1, 1.0, 1293}, {2, 1.852, 110}};  // knots, km/h
+  const tCase cases[] = {{1, 1.0, 1293}, {2, UnitsPerKnot(2), 110}};  // knots, km/h
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.phrase);
     SetUnits(2, c.speedUnit);

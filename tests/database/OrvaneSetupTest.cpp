@@ -23,6 +23,7 @@
 #include "graphics/Canvas.h"
 #include "graphics/GraphicsState.h"
 #include "graphics/PackageGraphics.h"
+#include "kernel/Maths.h"
 #include "kernel/String.h"
 #include "kernel/UnitOptions.h"
 #include "orvane/OrvaneDemo.h"
@@ -295,7 +296,6 @@ TEST_F(OrvaneSetupTest, TheDemoSetCoversTheSimulatorsStartOnTheChartPage) {
   ASSERT_TRUE(LoadAndScan());
   EXPECT_EQ(OrvaneDemoChartFlag.load(), 1);
 
-  constexpr double kRadiansPerDegree = 0.017453292519943295;
   const tMercatorPoint start = LatLonToMercator({36.1495 * kRadiansPerDegree, -95.8430 * kRadiansPerDegree});
   const orvane::tDemoPlace place = orvane::DemoPlace();
   const tMercatorPoint harbour = OrvaneToMercator2({place.StartX, place.StartY});

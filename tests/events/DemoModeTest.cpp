@@ -14,6 +14,7 @@
 #include "SonarLogFixture.h"
 #include "events/DemoMode.h"
 #include "groups/KeyServer.h"
+#include "kernel/UnitFactors.h"
 #include "n2k/Vekt2kSimulator.h"
 #include "plotter/MapSettings.h"
 #include "plotter/PackagePlotter.h"
@@ -88,7 +89,7 @@ TEST_F(DemoModeTest, TheTourRunsFromRowOneAndShowsRowZeroAfterAFullWrap) {
     }
     tMapSettings view;
     ASSERT_TRUE(GetMapSettings(0, view));
-    EXPECT_DOUBLE_EQ(view.range, row.RangeMiles * 1609.344);
+    EXPECT_DOUBLE_EQ(view.range, row.RangeMiles * kMetresPerStatuteMile);
     EXPECT_EQ(view.cursorActive, row.Page == 2);
     EXPECT_EQ(view.cursorPosition, (tMercatorPoint{row.CentreY, row.CentreX}));
     tPlotterOptions32 options;

@@ -16,6 +16,7 @@
 #include "gps/PackageGPS.h"
 #include "gps/PackageSerialServer.h"
 #include "kernel/StartupFlags.h"
+#include "kernel/UnitFactors.h"
 #include "n2k/Vekt2k.h"
 #include "n2k/Vekt2kHost.h"
 #include "n2k/Vekt2kSourceSelection.h"
@@ -38,7 +39,7 @@ TEST_F(NavigationInputsTest, NetworkInputsReachTheGpsState) {
 
   N2kInputCOGSOG(0, 15708, 500);  // true course, 1.5708 rad, 5 m/s
   fix = state.GetPublishedFix();
-  EXPECT_NEAR(fix.SpeedOverGround, 5.0 * 1.9438444924406046, 1e-3);
+  EXPECT_NEAR(fix.SpeedOverGround, MetresPerSecondToKnots(5.0), 1e-3);
 
   N2kInputDOP(120, 200, 90, 2);
   EXPECT_TRUE(state.GetPublishedFix().AltitudeValid) << "fix mode 2 gives the altitude";

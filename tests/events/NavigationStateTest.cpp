@@ -19,10 +19,26 @@
 #include "gps/NMEAOutput.h"
 #include "gps/NavigationMessages.h"
 #include "kernel/ResourceID.h"
+#include "kernel/UnitFactors.h"
 
 namespace {
 
-using NavigationStateTest = NavigationTest;
+// The NMEA sentences the cases' sink collected.
+std::vector<std::string>& Sentences() {
+  static std::vector<std::string> sentences;
+  return sentences;
+}
+
+// A case that collects sentences leaves neither its sink nor what it
+// collected to the next.
+class NavigationStateTest : public NavigationTest {
+protected:
+  void TearDown() override {
+    SetNmeaSentenceSink(nullptr);
+    Sentences().clear();
+    NavigationTest::TearDown();
+  }
+};
 
 TEST_F(NavigationStateTest, ABridgedFixThenTheTimeOut) {
   // The published items of the unit's position source, which pages read.
@@ -114,7 +130,7 @@ TEST_F(NavigationStateTest, FixesArriveThroughTheTaskAndBecomeItems) {
   // Each in its data type's unit: the position error in nautical miles, the
   // heading in radians.
   EXPECT_FLOAT_EQ(float(table.At(index).Readings.Get(tDataIdent{4, 0, 0, 0}).Value),
-                  float(25.0 * 0.3048 / 1852));
+                  float(25.0 * kNauticalMilesPerFoot));
   EXPECT_FLOAT_EQ(float(table.At(index).Readings.Get(tDataIdent{54, 0, 0, 0}).Value), float(M_PI / 2));
   tLastPosition stored;
   tPackageEventGenerator().LoadLastPosition(stored);
@@ -337,11 +353,6 @@ TEST_F(NavigationStateTest, DemoModeKeepsTheSimulatedPositionEveryTenSeconds) {
   Nav().OnNavigationRecord(simulated);
   EXPECT_NEAR(stored().Latitude, Degrees(31, -80).latitude, 1e-6)
       << "outside demo mode a simulated fix is not kept";
-}
-
-std::vector<std::string>& Sentences() {
-  static std::vector<std::string> sentences;
-  return sentences;
 }
 
 TEST_F(NavigationStateTest, SentencesLeaveInTheirOrderWithChecksums) {

@@ -25,6 +25,7 @@
 #include "gps/PackageSerialServer.h"
 #include "gps/SerialServer.h"
 #include "kernel/ComPort.h"
+#include "kernel/Maths.h"
 #include "kernel/PtyPair.h"
 #include "platform/DebugOutput.h"
 #include "platform/SerialPort.h"
@@ -223,7 +224,7 @@ TEST_F(NmeaOutputPtyTest, GpsdReadsTheVariationTheUnitShows) {
         com1, far, [&](int second) { Second(second, c.latitude, c.longitude); }, 100, 200, log);
     ASSERT_FALSE(tpv.empty()) << log;
     EXPECT_NEAR(JsonNumber(tpv, "lat"), c.latitude, 2e-6) << tpv;
-    const double shown = tPackageEventGenerator().GetMagneticVariation() * 180.0 / 3.141592653589793;
+    const double shown = tPackageEventGenerator().GetMagneticVariation() * kDegreesPerRadian;
     EXPECT_EQ(shown > 0.0, c.east) << shown;
     EXPECT_GT(std::fabs(shown), 1.0);
     EXPECT_NEAR(JsonNumber(tpv, "magvar"), shown, 0.051) << tpv;

@@ -38,7 +38,13 @@ TEST_F(PeriodicSaveTest, EverythingIsSavedEvery300002TicksOnceTheDataSearchIsThe
   EXPECT_GE(seconds, 4242u);
 }
 
-TEST_F(PeriodicSaveTest, TheSavingThreadWritesEverythingUnsavedToTheFile) {
+// The saving thread is one per process and runs for good once started, as
+// on the unit: its case is a suite of its own, which CTest runs in a process
+// of its own, so that the case above saves on the task as a process
+// without the thread does.
+using PeriodicSaveThreadTest = EventGeneratorTest;
+
+TEST_F(PeriodicSaveThreadTest, TheSavingThreadWritesEverythingUnsavedToTheFile) {
   tWatchdog watchdog;
   ASSERT_TRUE(tPeriodicSave::Start());
   tPackedOptions options;

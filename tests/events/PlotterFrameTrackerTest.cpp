@@ -20,8 +20,15 @@ protected:
     Tracker().AddClient();
     // The plotter draws a frame's one layer by asking the test's peer, which
     // never answers: the frame stays outstanding until the test answers for
-    // the plotter.
+    // the plotter. Its frames are the process's: a case starts and leaves
+    // the plotter of a new process (no plotter task runs here), or the next
+    // case's first frame would queue behind the frames left outstanding.
+    Plotter().ResetForTest();
     Plotter().RegisterLayerKind(kLayer, plotter->Address());
+  }
+  void TearDown() override {
+    Plotter().ResetForTest();
+    ReplyCacheTest::TearDown();
   }
   static constexpr int16_t kLayer = 100;
   static tPlotterFrameTracker& Tracker() { return Generator().FrameTracker; }

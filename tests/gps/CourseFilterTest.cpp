@@ -1,4 +1,5 @@
 #include "gps/CourseFilter.h"
+#include "kernel/Maths.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@
 
 namespace {
 
-constexpr double kDegree = 3.141592653589793 / 180.0;
+constexpr double kDegree = kRadiansPerDegree;
 
 struct tStep {
   uint32_t at;    // ms

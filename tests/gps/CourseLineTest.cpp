@@ -6,6 +6,7 @@
 
 #include "gps/Positions.h"
 #include "kernel/Maths.h"
+#include "kernel/UnitFactors.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ TEST(GeodesyTest, MercatorConversionsAndMoves) {
   // The Mercator sphere is the polar one, so a degree on the equator is a
   // little less than 60 nautical miles of 1852 m.
   EXPECT_NEAR(MercatorDistanceNm({0.0, 0.0}, {0.0, kCourseLineDegree}),
-              kMercatorRadius * kCourseLineDegree / 1852.0, 1e-3);
+              MetresToNauticalMiles(kMercatorRadius * kCourseLineDegree), 1e-3);
   EXPECT_NEAR(LongitudeMinutesToMercatorX({0, 0}, 1.0), std::lround(kMercatorRadius * kNm), 1);
 }
 

@@ -7,6 +7,7 @@
 #include "device/ModelTable.h"
 #include "kernel/ComPort.h"
 #include "kernel/PtyPair.h"
+#include "kernel/UnitFactors.h"
 #include "platform/SerialPort.h"
 
 namespace {
@@ -120,13 +121,14 @@ TEST_F(GPSStateTest, SlowSpeedsArePublishedAsZero) {
   struct {
     uint16_t speed;  // 0.01 m/s
     double expected;
-  } const cases[] = {{15, 0.0}, {16, 0.16 * 1.9438444924406046}, {0, 0.0}, {257, 2.57 * 1.9438444924406046}};
+  } const cases[] = {
+      {15, 0.0}, {16, MetresPerSecondToKnots(0.16)}, {0, 0.0}, {257, MetresPerSecondToKnots(2.57)}};
   state_.SetPosition(Tenths7(36.1), Tenths7(-95.9));
   for (const auto& c : cases) {
     state_.SetCOGSOG(0, 10000, c.speed);
     EXPECT_NEAR(state_.GetPublishedFix().SpeedOverGround, c.expected, 1e-6) << c.speed;
   }
-  EXPECT_LT(0.15 * 1.9438444924406046, 0.3);  // 15 is below 0.3 knots, 16 above
+  EXPECT_LT(MetresPerSecondToKnots(0.15), 0.3);  // 15 is below 0.3 knots, 16 above
 }
 
 TEST_F(GPSStateTest, GNSSPositionDataWithoutAFixPublishesNoValidPosition) {
@@ -157,7 +159,7 @@ TEST_F(GPSStateTest, GNSSPositionDataWithoutAFixPublishesNoValidPosition) {
     EXPECT_EQ(fix.Differential, c.differential) << int(c.method);
     if (c.positionValid) {
       EXPECT_NEAR(fix.Latitude, 36.1 * kRadiansPerDegree, 1e-12);
-      EXPECT_NEAR(fix.Altitude, 40.0 * 3.2808398950131235, 1e-9);
+      EXPECT_NEAR(fix.Altitude, MetresToFeet(40.0), 1e-9);
     }
   }
   // The fix time set the clock.
@@ -191,7 +193,7 @@ TEST_F(GPSStateTest, GNSSPositionDataFieldsNotAvailableAreNoValues) {
   state_.SetGNSSPositionData(partial);
   tGPSFix fix = state_.GetPublishedFix();
   EXPECT_EQ(fix.PositionValid, 1);
-  EXPECT_NEAR(fix.Altitude, 40.0 * 3.2808398950131235, 1e-9);  // as before
+  EXPECT_NEAR(fix.Altitude, MetresToFeet(40.0), 1e-9);  // as before
   std::vector<tMessageRef> keep;
   auto updates = Take<tMsgGPSatUpdate>(kMsgGPSatUpdate, keep);
   ASSERT_EQ(updates.size(), 1u);

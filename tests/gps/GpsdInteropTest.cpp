@@ -27,6 +27,7 @@
 #include "kernel/DateTime.h"
 #include "kernel/PtyPair.h"
 #include "kernel/StartupFlags.h"
+#include "kernel/UnitFactors.h"
 #include "platform/DebugOutput.h"
 #include "platform/SerialPort.h"
 
@@ -99,7 +100,7 @@ void WriteFix(const tPtyPair& pty, const tFix& f) {
   fix.Longitude = Radians(f.longitude);
   fix.SpeedOverGround = f.speed;
   fix.CourseOverGround = Radians(f.course);
-  fix.Altitude = f.altitude * 3.2808398950131235;
+  fix.Altitude = MetresToFeet(f.altitude);
   tGPSSatellite satellites[kGPSSatelliteCount] = {};
   tGPSSatelliteTrack sky[kGPSSatelliteCount] = {};
   for (size_t i = 0; i < f.satellites.size(); ++i) {
@@ -207,7 +208,7 @@ TEST(GpsdInteropTest, GpsdReadsOurFixesAsWeMeantThem) {
     EXPECT_EQ(JsonValue(tpv, "mode"), "3") << tpv;
     EXPECT_NEAR(JsonNumber(tpv, "lat"), fix.latitude, 2e-6) << tpv;
     EXPECT_NEAR(JsonNumber(tpv, "lon"), fix.longitude, 2e-6) << tpv;
-    EXPECT_NEAR(JsonNumber(tpv, "speed"), fix.speed * 1852.0 / 3600.0, 0.03) << tpv;
+    EXPECT_NEAR(JsonNumber(tpv, "speed"), KnotsToMetresPerSecond(fix.speed), 0.03) << tpv;
     if (fix.speed > 0.0) {
       EXPECT_NEAR(JsonNumber(tpv, "track"), fix.course, 0.06) << tpv;
     }
@@ -289,7 +290,7 @@ TEST(GpsdInteropTest, GpsdReadsTheSentencesTheSerialServerSends) {
   ASSERT_FALSE(tpv.empty()) << log;
   EXPECT_NEAR(JsonNumber(tpv, "lat"), -33.856789, 2e-6) << tpv;
   EXPECT_NEAR(JsonNumber(tpv, "lon"), 151.215432, 2e-6) << tpv;
-  EXPECT_NEAR(JsonNumber(tpv, "speed"), 6.0 * 1852.0 / 3600.0, 0.03) << tpv;
+  EXPECT_NEAR(JsonNumber(tpv, "speed"), KnotsToMetresPerSecond(6.0), 0.03) << tpv;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "gps/Datums.h"
 #include "gps/Positions.h"
 #include "kernel/Maths.h"
+#include "kernel/UnitFactors.h"
 
 namespace {
 
@@ -114,7 +115,8 @@ TEST(LoranCTest, PositionReturnsToTheTimeDifferencesOfEveryChain) {
       LoranGeodesic(ellipsoid, m, Secondary(chain, 1), b2, az2);
       double bearing = (az1 + az2) / 2.0 + (std::fabs(az1 - az2) > kPi ? kPi : 0.0);
       tLatLon here = m;
-      MovePosition(here, 0.7 * std::min(b1, b2) * kLoranMetresPerMicrosecond / 1852.0, bearing + 0.2);
+      MovePosition(here, MetresToNauticalMiles(0.7 * std::min(b1, b2) * kLoranMetresPerMicrosecond),
+                   bearing + 0.2);
       double td1 = 0, td2 = 0;
       ASSERT_TRUE(LoranTimeDifferences(selection, here.latitude, here.longitude, td1, td2)) << chain.gri;
       EXPECT_GT(td1, chain.secondaries[0].codingDelay) << chain.gri;

@@ -8,6 +8,7 @@
 #include "NMEATestSupport.h"
 #include "gps/Positions.h"
 #include "kernel/DateTime.h"
+#include "kernel/Maths.h"
 #include "storage/datastorage/UserDataRecords.h"
 
 namespace {
@@ -391,7 +392,7 @@ TEST(NMEADecodersTest, Headings) {
     } else {
       DecodeHDG(Sentence(c.body), heading, valid);
     }
-    EXPECT_FLOAT_EQ(heading, c.degrees * 0.017453292f) << c.body;
+    EXPECT_FLOAT_EQ(heading, c.degrees * float(kRadiansPerDegree)) << c.body;
     EXPECT_EQ(valid, c.valid) << c.body;
   }
 }

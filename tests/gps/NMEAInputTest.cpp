@@ -9,6 +9,8 @@
 #include "NMEATestSupport.h"
 #include "gps/NMEAOutput.h"
 #include "kernel/Checksum.h"
+#include "kernel/Maths.h"
+#include "kernel/UnitFactors.h"
 
 namespace {
 
@@ -103,7 +105,7 @@ struct tSlots {
   void Set(int32_t kind, const std::string& body) { sentences[kind] = Sentence(body); }
 };
 
-constexpr double kFeet = 3.2808398950131235;
+constexpr double kFeet = kFeetPerMetre;
 
 TEST(NMEAInputTest, AssemblyOfAFullEpoch) {
   tSlots slots;
@@ -123,7 +125,7 @@ TEST(NMEAInputTest, AssemblyOfAFullEpoch) {
   EXPECT_NEAR(DegreesOf(fix.Latitude), 52.5083333333, 1e-9);
   EXPECT_NEAR(DegreesOf(fix.Longitude), -4.2541666667, 1e-9);
   EXPECT_DOUBLE_EQ(fix.SpeedOverGround, 12.3);
-  EXPECT_DOUBLE_EQ(fix.CourseOverGround, 45.6 * 0.017453292519943295);
+  EXPECT_DOUBLE_EQ(fix.CourseOverGround, 45.6 * kRadiansPerDegree);
   EXPECT_NEAR(fix.Altitude, 12.5 * kFeet, 1e-9);  // above mean sea level, as GGA gives it
   EXPECT_EQ(remembered.latitude, fix.Latitude);
 

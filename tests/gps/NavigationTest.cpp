@@ -5,13 +5,14 @@
 #include "gps/NavigationState.h"
 #include "gps/PackageGPS.h"
 #include "gps/PackageNavigation.h"
+#include "gps/Positions.h"
 #include "kernel/Maths.h"
 #include "kernel/Serialize.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 
 namespace {
 
-constexpr double kMile = 1.0 / 3437.746770784939;  // radians of latitude in a nautical mile
+constexpr double kMile = 1.0 / kNauticalMilesPerRadian;  // radians of latitude in a nautical mile
 const tLatLon kOrigin{0.6, -1.6};
 const tLatLon kDestination{0.6 + 10 * kMile, -1.6};  // 10 miles north
 

@@ -33,16 +33,29 @@ std::string TempReportPath() {
 
 void Quiet(const char*) {}
 
+// The cases point the report elsewhere and quiet the debug output, both the
+// process's: each leaves the default path and the output as it found them.
+class CrashReport : public ::testing::Test {
+protected:
+  void SetUp() override { sink_ = SetDebugOutputSink(Quiet); }
+  void TearDown() override {
+    SetCrashReportPath(nullptr);
+    SetDebugOutputSink(sink_);
+  }
+
+private:
+  tDebugOutputSink sink_ = nullptr;
+};
+
 }  // namespace
 
-TEST(CrashReport, DefaultsBesideTheExecutable) {
+TEST_F(CrashReport, DefaultsBesideTheExecutable) {
   std::string path = GetCrashReportPath();
   EXPECT_NE(path.find("/bin/Crash.txt"), std::string::npos) << path;
 }
 
-TEST(CrashReport, AssertionReportWithAndWithoutText) {
+TEST_F(CrashReport, AssertionReportWithAndWithoutText) {
   ThreadsStarted = 1;
-  SetDebugOutputSink(Quiet);
   std::memset(&TraceRing, 0, sizeof TraceRing);
   std::string path = TempReportPath();
   SetCrashReportPath(path.c_str());
@@ -62,9 +75,8 @@ TEST(CrashReport, AssertionReportWithAndWithoutText) {
   EXPECT_NE(access((path + ".tmp").c_str(), F_OK), 0);
 }
 
-TEST(CrashReport, UnwritableReportStillTraces) {
+TEST_F(CrashReport, UnwritableReportStillTraces) {
   ThreadsStarted = 1;
-  SetDebugOutputSink(Quiet);
   std::memset(&TraceRing, 0, sizeof TraceRing);
   SetCrashReportPath("/nonexistent-folder/Crash.txt");
   WriteCrashReport("a.cpp", 1, "x", nullptr);

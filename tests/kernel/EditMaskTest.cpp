@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -15,7 +16,33 @@ namespace {
 
 std::string EditMaskUtf8(const tString& text) { return text.ToUtf8().Get(); }
 
-TEST(EditMaskTest, BeforeAnyMaskedEditOnlyTheHemisphereClassesHoldText) {
+// The class table, the phrase tables, the translations' folder and the
+// working folder are the process's: each case finds them as a new process
+// does and leaves them so.
+class EditMaskTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ResetCharacterClassesForTest();
+    ResetPhrasesForTest();
+    std::memcpy(translations_, GlobalPathsConfig.Slots[7], sizeof translations_);
+    ASSERT_NE(getcwd(folder_, sizeof folder_), nullptr);
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(folder_), 0);
+    if (!temporary_.empty()) std::filesystem::remove_all(temporary_);
+    std::memcpy(GlobalPathsConfig.Slots[7], translations_, sizeof translations_);
+    ResetPhrasesForTest();
+    ResetCharacterClassesForTest();
+  }
+
+  std::string temporary_;
+
+private:
+  char translations_[sizeof GlobalPathsConfig.Slots[7]] = {};
+  char folder_[4096] = {};
+};
+
+TEST_F(EditMaskTest, BeforeAnyMaskedEditOnlyTheHemisphereClassesHoldText) {
   for (int32_t i = 0; i < kCharacterClassCount; ++i) {
     tTextItem item = GetCharacterClass(i);
     EXPECT_EQ(item.Number, kCharacterClassPhrases[i]);
@@ -24,11 +51,11 @@ TEST(EditMaskTest, BeforeAnyMaskedEditOnlyTheHemisphereClassesHoldText) {
   EXPECT_EQ(GetCharacterClass(16).Number, 0);
 }
 
-TEST(EditMaskTest, RefreshTakesTheCurrentLanguagesSets) {
+TEST_F(EditMaskTest, RefreshTakesTheCurrentLanguagesSets) {
   char pattern[] = "/tmp/editmaskXXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
-  std::string dir = pattern;
-  ASSERT_EQ(chdir(dir.c_str()), 0);
+  temporary_ = pattern;
+  ASSERT_EQ(chdir(temporary_.c_str()), 0);
   GlobalPathsConfig.Slots[7][0] = '\0';
   auto write = [](const char* name, int32_t language, const char* digits) {
     std::ofstream out(name, std::ios::binary);
@@ -51,11 +78,9 @@ TEST(EditMaskTest, RefreshTakesTheCurrentLanguagesSets) {
   SetHemisphereCharacters(tString("NS"), tString("EW"));
   EXPECT_EQ(EditMaskUtf8(GetCharacterClass(4).Text), "NS");
   EXPECT_EQ(EditMaskUtf8(GetCharacterClass(5).Text), "EW");
-  ASSERT_EQ(chdir("/"), 0);
-  std::system(("rm -rf " + dir).c_str());
 }
 
-TEST(EditMaskTest, GridFieldsKeepTheirConstantParts) {
+TEST_F(EditMaskTest, GridFieldsKeepTheirConstantParts) {
   for (const tNumericField& field : GridFields) {
     EXPECT_EQ(field.ZeroUnit, 0x3000);
     EXPECT_EQ(field.BlankUnit, 0x2000);

@@ -48,31 +48,45 @@ protected:
   void TearDown() override { ShuttingDown = 0; }
 };
 
+// Each kernel-lock case starts as a process does, before its threads (the
+// lock inert) and outside the shutdown, and leaves it so: the cases mark
+// the threads started and one ends in the shutdown. (The fixture's name is
+// the suite's, so the lock itself is ::KernelLock in the cases.)
+class KernelLock : public ::testing::Test {
+protected:
+  void SetUp() override { Reset(); }
+  void TearDown() override { Reset(); }
+  static void Reset() {
+    ShuttingDown = 0;
+    ThreadsStarted = 0;
+  }
+};
+
 }  // namespace
 
-TEST(KernelLock, InertBeforeThreadsStarted) {
+TEST_F(KernelLock, InertBeforeThreadsStarted) {
   ASSERT_EQ(ThreadsStarted, 0);
   EnterKernelLock();
   EnterKernelLock();
-  EXPECT_EQ(KernelLock.Depth(), 0);
-  EXPECT_EQ(KernelLock.Section().Owner(), 0);
+  EXPECT_EQ(::KernelLock.Depth(), 0);
+  EXPECT_EQ(::KernelLock.Section().Owner(), 0);
   LeaveKernelLock();
   LeaveKernelLock();
   ThreadsStarted = 1;
   LeaveKernelLock();  // an unmatched leave changes nothing
-  EXPECT_EQ(KernelLock.Depth(), 0);
+  EXPECT_EQ(::KernelLock.Depth(), 0);
   EnterKernelLock();
-  EXPECT_EQ(KernelLock.Depth(), 1);
+  EXPECT_EQ(::KernelLock.Depth(), 1);
   LeaveKernelLock();
 }
 
-TEST(KernelLock, NestedHolderHoldsTheSectionOnceAndOthersWait) {
+TEST_F(KernelLock, NestedHolderHoldsTheSectionOnceAndOthersWait) {
   ThreadsStarted = 1;
   EnterKernelLock();
   EnterKernelLock();
   EnterKernelLock();
-  EXPECT_EQ(KernelLock.Depth(), 3);
-  EXPECT_EQ(KernelLock.Section().NestingCount(), 1);
+  EXPECT_EQ(::KernelLock.Depth(), 3);
+  EXPECT_EQ(::KernelLock.Section().NestingCount(), 1);
   EXPECT_TRUE(KernelLockHeldByMe());
 
   std::atomic<bool> entered{false};
@@ -88,12 +102,12 @@ TEST(KernelLock, NestedHolderHoldsTheSectionOnceAndOthersWait) {
   LeaveKernelLock();
   other.join();
   EXPECT_TRUE(entered);
-  EXPECT_EQ(KernelLock.Depth(), 0);
-  EXPECT_EQ(KernelLock.Owner(), 0);
+  EXPECT_EQ(::KernelLock.Depth(), 0);
+  EXPECT_EQ(::KernelLock.Owner(), 0);
   EXPECT_FALSE(KernelLockHeldByMe());
 }
 
-TEST(KernelLock, ContendedCountingLosesNothing) {
+TEST_F(KernelLock, ContendedCountingLosesNothing) {
   ThreadsStarted = 1;
   int64_t counter = 0;
   std::vector<std::thread> threads;
@@ -109,7 +123,7 @@ TEST(KernelLock, ContendedCountingLosesNothing) {
     });
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(counter, 6 * 20000);
-  EXPECT_EQ(KernelLock.Section().EntryCount(), 0);
+  EXPECT_EQ(::KernelLock.Section().EntryCount(), 0);
 }
 
 TEST_F(CriticalSection, RecursiveForTheHolderExclusiveForOthers) {
@@ -184,7 +198,7 @@ TEST_F(CriticalSection, AWaiterFromBeforeTheShutdownGetsTheLockWhenTheHolderLeav
 // The kernel lock stays live once ShuttingDown is set: a holder caught by
 // the shutdown still excludes the others until it leaves, and its leave
 // frees the lock for them.
-TEST(KernelLock, StaysLiveOnceShuttingDown) {
+TEST_F(KernelLock, StaysLiveOnceShuttingDown) {
   ThreadsStarted = 1;
   static std::atomic<bool> entered{false};
   static std::atomic<bool> release{false};

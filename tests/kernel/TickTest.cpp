@@ -50,10 +50,15 @@ class TickTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ThreadsStarted = 1;
+    ShuttingDown = 0;
     TickRecord = &record_;
     schedule_.Begin();
   }
-  void TearDown() override { TickRecord = nullptr; }
+  // A case may end in the shutdown, which the next must not start in.
+  void TearDown() override {
+    TickRecord = nullptr;
+    ShuttingDown = 0;
+  }
   tRecorder record_;
   tFakeClock clock_;
   tTickSchedule schedule_{RecordingCalls(), clock_};

@@ -37,8 +37,23 @@ bool Missing(const char* name) {
   return false;
 }
 
-TEST(UpwardHooksTest, EachHookIsListedAsItStandsNowAndTheEmptyOnesAreTraced) {
-  ThreadsStarted = 1;
+// The hooks, the trace captured and the debug output are the process's:
+// each case starts with them empty and leaves them so.
+class UpwardHooksTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ThreadsStarted = 1;
+    Reset();
+  }
+  void TearDown() override { Reset(); }
+  static void Reset() {
+    SetDebugOutputSink(nullptr);
+    FirstHook = SecondHook = LateHook = nullptr;
+    HookTraceText.clear();
+  }
+};
+
+TEST_F(UpwardHooksTest, EachHookIsListedAsItStandsNowAndTheEmptyOnesAreTraced) {
   FirstHook = &Nothing;
   SecondHook = nullptr;
   EXPECT_TRUE(Listed("SetFirstTestHook", true));
@@ -65,10 +80,8 @@ TEST(UpwardHooksTest, EachHookIsListedAsItStandsNowAndTheEmptyOnesAreTraced) {
 // A task that installs its hooks once it runs, later than the start-up:
 // its hooks are not called missing before it says it has installed them,
 // and the trace comes once, when the last installer has said so.
-TEST(UpwardHooksTest, AHookATaskInstallsLaterIsLookedAtOnceTheTaskSaysSo) {
-  ThreadsStarted = 1;
-  LateHook = nullptr;  // the task has not run yet
-  HookTraceText.clear();
+TEST_F(UpwardHooksTest, AHookATaskInstallsLaterIsLookedAtOnceTheTaskSaysSo) {
+  // LateHook is empty: the task has not run yet.
   SetDebugOutputSink(CaptureHookTrace);
   EXPECT_FALSE(UpwardHooksInstalledBy(nullptr));  // the start-up
   for (const tUpwardHookState& state : UpwardHookStates()) {

@@ -15,6 +15,8 @@
 #include "gps/NMEAInput.h"
 #include "gps/Positions.h"
 #include "graphics/GraphicsState.h"
+#include "kernel/Maths.h"
+#include "kernel/UnitFactors.h"
 #include "n2k/Vekt2kCalcData.h"
 #include "n2k/Vekt2kMFD.h"
 #include "n2k/Vekt2kMainDeviceRx.h"
@@ -308,10 +310,10 @@ TEST_F(BusData, ASentWaypointCarriesItsNameWholeInUtf8AndItsPositionTruncated) {
     const size_t at = 14 + c.Sent.size();
     const tLatLon sentAt = MercatorToLatLon(waypoint.Position);
     EXPECT_EQ(int32_t(d[at] | d[at + 1] << 8 | d[at + 2] << 16 | uint32_t(d[at + 3]) << 24),
-              int32_t(std::trunc(sentAt.latitude * 1e7 * 57.29577951308232)));
+              int32_t(std::trunc(sentAt.latitude * 1e7 * kDegreesPerRadian)));
   }
   // 0.5 rad north, as the record holds it before the Mercator round trip.
-  EXPECT_EQ(int32_t(std::trunc(0.5 * 1e7 * 57.29577951308232)), 286478897);
+  EXPECT_EQ(int32_t(std::trunc(0.5 * 1e7 * kDegreesPerRadian)), 286478897);
 }
 
 TEST_F(BusData, TheUnitPublishesItsOwnFixAndAnswersWhetherItIsThePositionSource) {
@@ -334,7 +336,7 @@ TEST_F(BusData, TheUnitPublishesItsOwnFixAndAnswersWhetherItIsThePositionSource)
   EXPECT_EQ(ValueOf(own, 25), 3661.0);
   EXPECT_EQ(ValueOf(own, 139), 100.0);
   Mfd().PublishValue4(1000.0);
-  EXPECT_NEAR(ValueOf(own, 4).value_or(0), 1000 * 0.3048 / 1852, 1e-9);
+  EXPECT_NEAR(ValueOf(own, 4).value_or(0), 1000 * kNauticalMilesPerFoot, 1e-9);
   SelectPeerAsPosition();
   EXPECT_FALSE(Mfd().PublishGpsFix(assembly)) << "a bus GPS is the source";
   assembly.Fix.Valid = 0;

@@ -14,6 +14,7 @@
 #include "format/Units.h"
 #include "groups/InterfaceGroupManager.h"
 #include "kernel/Maths.h"
+#include "kernel/UnitFactors.h"
 #include "n2k/Vekt2kParams.h"
 #include "n2k/Vekt2kSourceSelection.h"
 
@@ -122,7 +123,7 @@ TEST_F(SharedSettings, WrittenValuesReachTheLocalSettingsInTheirOwnUnits) {
   tNetworkSettings162 r;
   tPackageEventGenerator().LoadNetworkSettings162(r);
   EXPECT_TRUE(r.Flags[kDeepAlarmFlag]);
-  EXPECT_NEAR(r.Values[kDeepLimit], 3 * 3.2808398950131235, 1e-4);
+  EXPECT_NEAR(r.Values[kDeepLimit], MetresToFeet(3.0), 1e-4);
   EXPECT_FALSE(r.Flags[kOffCourseAlarmFlag]);
   EXPECT_FLOAT_EQ(r.Values[kOffCourseLimit], 0.1f);
 

@@ -9,6 +9,7 @@
 
 #include "NodeOnBus.h"
 #include "kernel/Maths.h"
+#include "kernel/UnitFactors.h"
 #include "n2k/Vekt2kMFD.h"
 #include "n2k/Vekt2kSourceSelection.h"
 #include "storage/values/DataRowArray.h"
@@ -60,7 +61,7 @@ TEST(Vekt2kSimulatorTest, TheApparentWindOfAHeadWindAddsTheBoatsSpeed) {
   sim.FixDraws(0.5);
   sim.Advance(1.0);
   const double twa = sim.Value(kSimTrueWindAngle);
-  const double sogKnots = sim.Value(kSimSpeedOverGround) * 1.9438444924406046;
+  const double sogKnots = MetresPerSecondToKnots(sim.Value(kSimSpeedOverGround));
   // Whatever the angle, the apparent wind lies between the true wind and
   // the true wind plus the boat's speed, on the same side.
   EXPECT_LE(sim.Value(kSimApparentWindSpeed), sim.Value(kSimTrueWindSpeed) + sogKnots + 1e-9);
@@ -154,7 +155,7 @@ TEST_F(SimulatorOnTheNode, DemoModeStartsItAndItsValuesWander) {
   ASSERT_TRUE(Read(33, 0, depth));
   EXPECT_NEAR(latitude / kRadiansPerDegree, 50.66, 0.05);
   EXPECT_NEAR(longitude / kRadiansPerDegree, -1.67, 0.05);
-  EXPECT_NEAR(depth, 10 * 3.2808398950131235, 2.0);
+  EXPECT_NEAR(depth, MetresToFeet(10.0), 2.0);
   first = latitude;
   Steps(600);
   ASSERT_TRUE(Read(2, 0, latitude));

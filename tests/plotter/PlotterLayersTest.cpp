@@ -11,6 +11,7 @@
 #include "gps/CourseLine.h"
 #include "gps/Positions.h"
 #include "graphics/CanvasFixture.h"
+#include "graphics/FontTestSupport.h"
 #include "graphics/PackageGraphics.h"
 #include "kernel/Mailbox.h"
 #include "kernel/MailboxTable.h"
@@ -45,6 +46,9 @@ protected:
   void SetUp() override {
     StoreTest::SetUp();
     Restart();
+    // The pictures are drawn without font faces, as in a process of their
+    // own, whichever faces an earlier case of the program loaded.
+    fonttest::UseFontFolder("");
     tWindowFactory::Global().RegisterWindowImages();
     graphics_ = tRef<tPackageGraphics>::New(tRef<tCanvas>(&*canvas_));
     graphics_->SelectImageSet(0);

@@ -25,8 +25,16 @@ class DataSearchTaskTest : public ::testing::Test {
 protected:
   void SetUp() override {
     data_search_rig::StartDataSearchTask();
+    ResetStationSequences();
     inbox = tMailboxRef::New();
     ASSERT_TRUE(inbox);
+  }
+  void TearDown() override { ResetStationSequences(); }
+  // The newest tide and current requests are the process's: a case that
+  // moved them on would make the next case's requests stale, unanswered.
+  static void ResetStationSequences() {
+    tPackageDataSearch().SetTideRequestSequence(0);
+    tPackageDataSearch().SetCurrentRequestSequence(0);
   }
   // The next answer in the inbox.
   tMessageRef Next() {

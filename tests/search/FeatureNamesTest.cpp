@@ -46,6 +46,13 @@ protected:
     ASSERT_TRUE(AllocateDA5Library(database.Libraries.Libraries[0], 1));
     Load(*database.Libraries.Libraries[0], "names.da5");
     ASSERT_TRUE(database.Libraries.At(0)->IsUsable());
+    // The name cache is the process's: names an earlier case read stand in
+    // its slots for the library loaded again here.
+    ResetFeatureNameCache();
+  }
+  void TearDown() override {
+    ResetFeatureNameCache();
+    tChartFilesTest::TearDown();
   }
   // The text and whether it was read from the file.
   static std::pair<std::string, bool> Name(int32_t number, int16_t library = 0) {

@@ -17,6 +17,7 @@
 #include "kernel/Mailbox.h"
 #include "kernel/Maths.h"
 #include "kernel/Time.h"
+#include "kernel/UnitFactors.h"
 #include "platform/HostPath.h"
 #include "plotter/da5/ChartRig.h"
 #include "search/CancelState.h"
@@ -171,7 +172,7 @@ TEST_F(NearestSearchTest, AreasRankAtTheCentreOfTheirExtentAndLinesAreLeftOut) {
   const tNearestListItem& lake = *list.entries.At(0);
   EXPECT_EQ(std::string(lake.Name.ToUtf8().Get()), "Big lake");
   EXPECT_EQ(lake.Kind, 7);
-  EXPECT_NEAR(lake.Distance, 1000 / 1852.0, 0.01);
+  EXPECT_NEAR(lake.Distance, MetresToNauticalMiles(1000), 0.01);
   EXPECT_NEAR(lake.Bearing, kHalfPi, 0.01);
 }
 

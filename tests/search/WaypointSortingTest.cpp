@@ -11,6 +11,7 @@
 #include "gps/Positions.h"
 #include "kernel/Maths.h"
 #include "kernel/MessagingFixture.h"
+#include "kernel/UnitFactors.h"
 #include "kernel/UnitOptions.h"
 #include "search/DataSearchRig.h"
 #include "search/PackageDataSearch.h"
@@ -86,20 +87,17 @@ protected:
 
 TEST_F(WaypointSortingTest, ByDistanceInTheUsersUnitEqualDistancesByName) {
   Store({{"Bravo", 1.0, 0}, {"(1)", 0.1, 1}, {"alpha", -1.0, 0}, {"Charlie", 0.5, 0}, {"Target", 0.2, 2}});
-  const struct {
-    int32_t Selector;
-    double Factor;
-  } units[] = {{0, 1.150779448}, {1, 1.0}, {2, 1.852}, {3, 6076.1154855456}, {5, 1852.0}};
-  for (const auto& u : units) {
-    SCOPED_TRACE(u.Selector);
-    DistanceUnit(u.Selector);
+  for (const int32_t selector : {0, 1, 2, 3, 5}) {
+    SCOPED_TRACE(selector);
+    const double factor = UnitsPerNauticalMile(selector);
+    DistanceUnit(selector);
     const tMsgDRSortWaypointList& reply = Sort(5, 5, false);
     EXPECT_EQ(reply.count, 5);
     EXPECT_EQ(reply.filled, 3) << "route points and chart targets are not listed";
     EXPECT_EQ(Names(reply), (std::vector<std::string>{"Charlie", "alpha", "Bravo"}));
     const double nm[] = {30.0, 60.0, 60.0};
     for (int32_t i = 0; i < 3; ++i) {
-      EXPECT_NEAR(reply.entries[i].Distance, nm[i] * u.Factor, 1e-3 * nm[i] * u.Factor);
+      EXPECT_NEAR(reply.entries[i].Distance, nm[i] * factor, 1e-3 * nm[i] * factor);
       EXPECT_EQ(reply.entries[i].Icon, 7);
     }
     tWaypointRecord record;

@@ -8,17 +8,13 @@
 #include <string>
 
 #include "EntryDialogFixture.h"
+#include "kernel/UnitFactors.h"
 #include "settings/SmallAndLargeDistanceInput.h"
 
 namespace {
 
 class DistanceEntryTest : public EntryDialogTest {
 public:
-  void SetUp() override {
-    EntryDialogTest::SetUp();
-    tWndArrivalRadiusInput::SmallUnitMode = tWndOffCourseInput::SmallUnitMode =
-        tWndAnchorRadiusInput::SmallUnitMode = 1;
-  }
   static void StoreAnchorRadius(double nauticalMiles) {
     tNavigationAlarmSettings record;
     tPackageEventGenerator().LoadNavigationAlarms(record);
@@ -56,8 +52,8 @@ TEST_F(DistanceEntryTest, EachPairOfUnitsOpensLinksAndLimitsAsTheTablesSay) {
   const tUnitCase cases[] = {
       {1, 0, 0.05, "0304 ft", "0.0500 nm", 1000, 0.1646f, 9999, "1000", "0.1646 nm"},
       {0, 0, 0.05, "0304 ft", "0.0575 mi", 1000, 0.1894f, 1894, "1000", "0.1894 mi"},
-      {2, 1, 0.05, "101 yd", "0.0926 km", 333, 0.3048f, 9999, "333", "0.3045 km"},
-      {2, 2, 0.05, "093 m", "0.0926 km", 304, 0.3048f, 9999, "304", "0.3040 km"},
+      {2, 1, 0.05, "101 yd", "0.0926 km", 333, float(kMetresPerFoot), 9999, "333", "0.3045 km"},
+      {2, 2, 0.05, "093 m", "0.0926 km", 304, float(kMetresPerFoot), 9999, "304", "0.3040 km"},
       // Selectors the tables do not hold read as feet and nautical miles.
       {7, 9, 0.05, "0304 ft", "0.0500 nm", 1000, 0.1646f, 9999, "1000", "0.1646 nm"},
   };

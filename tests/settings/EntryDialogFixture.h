@@ -12,6 +12,7 @@
 #include "events/SettingsRecords.h"
 #include "format/Units.h"
 #include "settings/EntryDialogs.h"
+#include "settings/SmallAndLargeDistanceInput.h"
 #include "windows/Label.h"
 #include "windows/MaskEdit.h"
 
@@ -19,11 +20,20 @@ class EntryDialogTest : public SettingsDialogTest {
 public:
   void SetUp() override {
     SettingsDialogTest::SetUp();
+    ResetSmallUnitModes();
     Line = tRef<tWindow>::New(Record({kGroupDialogs, 1}));
   }
   void TearDown() override {
     Line = tRef<tWindow>();
+    ResetSmallUnitModes();
     SettingsDialogTest::TearDown();
+  }
+  // The distance dialogs keep the unit they were last left in for the
+  // process, as on the unit: a case starts with the small units, as a new
+  // process does, and leaves them so.
+  static void ResetSmallUnitModes() {
+    tWndArrivalRadiusInput::SmallUnitMode = tWndOffCourseInput::SmallUnitMode =
+        tWndAnchorRadiusInput::SmallUnitMode = 1;
   }
   // A dialog of class T built on the line, as its menu line builds it, and
   // opened.

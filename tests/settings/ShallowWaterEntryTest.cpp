@@ -6,6 +6,7 @@
 #include <string>
 
 #include "EntryDialogFixture.h"
+#include "kernel/UnitFactors.h"
 #include "settings/WndShallowWaterInput.h"
 
 namespace {
@@ -43,7 +44,7 @@ TEST_F(ShallowWaterEntryTest, EachDepthUnitShowsTheStoredDepthAndTakesDepthsUpTo
       {1, 10.0f, "001.7 ftm", "166.0", true, 996.0f, ""},
       {2, 10.0f, "003.0 m", "304.8", false, 0,
        "The depth must not exceed\n304 m is the largest value allowed."},
-      {2, 10.0f, "003.0 m", "304.0", true, float(304.0 / 0.3048), ""},
+      {2, 10.0f, "003.0 m", "304.0", true, float(304.0 / kMetresPerFoot), ""},
       // A selector outside the table shows and stores feet.
       {5, 12.0f, "012 ft", "020", true, 20.0f, ""},
   };

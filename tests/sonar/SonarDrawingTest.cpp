@@ -153,11 +153,18 @@ class SonarDrawingTest : public SonarChartTest {
 protected:
   void SetUp() override {
     SonarChartTest::SetUp();
+    // The cases set the palette mode and the banks' colours, which are the
+    // process's: each starts from the graphics as built and leaves them so.
+    GraphicsState.ResetForTest();
     WriteChart(0.0f, 192.0f);
     tPackageSonar().WriteSetting12(0, {0, 0, 0, 0}, false);  // the greys everywhere
     tSonarChannelSelection channels;
     channels.Conventional.FishSymbols = false;
     tPackageSonar().WriteSetting5(0, channels, false);
+  }
+  void TearDown() override {
+    GraphicsState.ResetForTest();
+    SonarChartTest::TearDown();
   }
   static tResourceID Display(int32_t slot, int16_t width, int16_t height) {
     tResourceID id;

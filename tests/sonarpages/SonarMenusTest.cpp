@@ -25,6 +25,7 @@
 #include "groups/SonarLayouts.h"
 #include "groups/WndMenu.h"
 #include "groups/WndMenuItem.h"
+#include "kernel/UnitFactors.h"
 #include "kernel/UnitOptions.h"
 #include "sonar/PackageSonar.h"
 #include "sonarpages/SonarPageOptions.h"
@@ -317,7 +318,7 @@ TEST_F(SonarMenusTest, RangeListFollowsTheUnitAndTheProductsLargestRange) {
   EXPECT_EQ(texts[1], "2 m");
   EXPECT_EQ(texts[texts.size() - 2], "800 m");
   Choose(metres, 7);  // 20 m
-  EXPECT_NEAR(Chart().LowerLimit, 2.0 * 20.0 * 480.0 / 471.0 / 0.3048, 1e-2);
+  EXPECT_NEAR(Chart().LowerLimit, 2.0 * 20.0 * 480.0 / 471.0 / kMetresPerFoot, 1e-2);
 
   // Automatic and custom.
   Inbox.Clear();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "kernel/UnitFactors.h"
 #include "sonar/SonarRecords.h"
 #include "sonarpages/SonarSetupMath.h"
 #include "sonarpages/WndPickTransducerGraphically.h"
@@ -32,8 +33,8 @@ TEST(SonarLimitsMathTest, ApplyChecksSpanAndMaximum) {
       {0, 3000, 5, 3000, 0.0, 1.0, eSonarLimitsCheck::kApply},
       {0, 3001, 5, 3000, 0.0, 1.0, eSonarLimitsCheck::kBeyondMaximum},
       {0, 50, 5, 3000, 0.0, 1.0, eSonarLimitsCheck::kUnchanged},
-      {0, 1, 2, 300, 0.0, 0.3048, eSonarLimitsCheck::kSpanTooSmall},
-      {0, 2, 2, 300, 0.0, 0.3048, eSonarLimitsCheck::kApply},
+      {0, 1, 2, 300, 0.0, kMetresPerFoot, eSonarLimitsCheck::kSpanTooSmall},
+      {0, 2, 2, 300, 0.0, kMetresPerFoot, eSonarLimitsCheck::kApply},
       // A limit above the offset is raised to it, then the offset comes off.
       {0, 52, 5, 3000, 2.0, 1.0, eSonarLimitsCheck::kUnchanged},
   };

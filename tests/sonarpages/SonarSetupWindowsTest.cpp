@@ -11,6 +11,7 @@
 #include "kernel/CriticalSection.h"
 #include "kernel/DateTime.h"
 #include "kernel/Phrase.h"
+#include "kernel/UnitFactors.h"
 #include "sonar/Transducers.h"
 #include "sonar/log/ReplayFixture.h"
 #include "sonarpages/SonarPageFixture.h"
@@ -105,7 +106,7 @@ TEST_F(SonarSetupTest, LimitsAwayFromTheSurfaceSwitchAutomaticRangeOff) {
 TEST_F(SonarSetupTest, LimitsInMetresAddTheDepthOffsetInMetres) {
   SetDepthUnit(2);
   tSonarInstallationSettings installation;
-  installation.KeelOffset = 10.0f / 0.3048f;  // 10 m
+  installation.KeelOffset = float(MetresToFeet(10.0));  // 10 m
   tPackageEventGenerator().SaveSonarInstallation(installation);
   tRef<tWndSonarLimits> limits = OpenDialog<tWndSonarLimits>(kSonarLimitsWindow);
   EXPECT_EQ(limits->MinimumSpan, 2);

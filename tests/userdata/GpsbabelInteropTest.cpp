@@ -17,6 +17,7 @@
 #include "gps/Positions.h"
 #include "kernel/Maths.h"
 #include "kernel/PathsConfig.h"
+#include "kernel/UnitFactors.h"
 #include "storage/flash/FlashTestFolder.h"
 #include "userdata/GpxImport.h"
 #include "userdata/UserDataFormat.h"
@@ -90,7 +91,7 @@ protected:
       EXPECT_EQ(stored[i].Position, Written(p, decimals)) << p.name;
       EXPECT_EQ(Utf8(stored[i].Name).substr(0, p.name.size()), p.name);
       if (withElevation) {
-        EXPECT_EQ(stored[i].Elevation, static_cast<int32_t>(std::lround(p.metres / 0.3048)));
+        EXPECT_EQ(stored[i].Elevation, static_cast<int32_t>(std::lround(p.metres / kMetresPerFoot)));
       }
     }
   }

@@ -11,6 +11,7 @@
 #include "graphics/FontTestSupport.h"
 #include "graphics/GoldenImage.h"
 #include "graphics/PackageGraphics.h"
+#include "kernel/Maths.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "windows/AngleFormat.h"
 
@@ -266,7 +267,7 @@ TEST(WindowMetricsTest, ComputeWindowHeightFollowsTheLayoutMetrics) {
 }
 
 TEST(AngleFormatTest, FormatDegreesRoundsThenWrapsIntoOneTurn) {
-  constexpr double kRadian = 3.14159265358979323846 / 180.0;
+  constexpr double kRadian = kRadiansPerDegree;
   // {degrees, mode, text}
   const struct {
     double Degrees;

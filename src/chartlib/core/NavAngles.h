@@ -6,6 +6,9 @@
 
 namespace Orvane {
 
+// The library's own roundings: the depths of its chart files convert by
+// them (truncated to whole units), so they stay; the rest of the unit
+// converts by kernel/UnitFactors.h.
 inline constexpr double kNavFeetPerMetre = 3.280839895;
 inline constexpr double kNavFathomsPerMetre = 0.54701999;
 inline constexpr double kNavKilometresPerMile = 1.8522700032;  // per nautical mile

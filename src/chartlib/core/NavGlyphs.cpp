@@ -15,6 +15,7 @@
 #include "chartlib/core/NavBitmapFont.h"
 #include "chartlib/core/NavRasterSpans.h"
 #include "chartlib/core/NavSymbols.h"
+#include "kernel/Maths.h"
 
 namespace Orvane {
 
@@ -488,7 +489,7 @@ void NavTextAdvanceAtAngle(double a, int32_t glyphWidth, int32_t rows, int32_t x
   if (!(a >= 0 && a < 360)) return;
   const double w = double(glyphWidth) * xScale, h = double(rows) * yScale;
   const int32_t W = NavSaturate(w), H = NavSaturate(h);
-  constexpr double kDegrees = 180.0 / 3.14159265358979323846, kRadians = 1 / kDegrees;
+  constexpr double kRadians = 1 / kDegreesPerRadian;
   if (a == 90) {
     advance = {0, H};
     return;
@@ -499,17 +500,17 @@ void NavTextAdvanceAtAngle(double a, int32_t glyphWidth, int32_t rows, int32_t x
   }
   const double t = std::tan(a * kRadians);
   if (a < 90) {
-    const double corner = std::atan(h / w) * kDegrees;
+    const double corner = std::atan(h / w) * kDegreesPerRadian;
     advance = a < corner ? NavAdvance{W, GlyphRound(w * t)} : NavAdvance{GlyphRound(h / t), H};
   } else if (a < 180) {
-    const double corner = 90 + std::atan(w / h) * kDegrees;
+    const double corner = 90 + std::atan(w / h) * kDegreesPerRadian;
     advance = a < corner ? NavAdvance{-GlyphRound(h * std::tan((a - 90) * kRadians)), H}
                          : NavAdvance{-W, GlyphRound(w * std::tan((180 - a) * kRadians))};
   } else if (a < 270) {
-    const double corner = 180 + std::atan(h / w) * kDegrees;
+    const double corner = 180 + std::atan(h / w) * kDegreesPerRadian;
     advance = a < corner ? NavAdvance{-W, -GlyphRound(w * t)} : NavAdvance{-GlyphRound(h / t), -H};
   } else {
-    const double corner = 270 + std::atan(w / h) * kDegrees;
+    const double corner = 270 + std::atan(w / h) * kDegreesPerRadian;
     advance = a < corner ? NavAdvance{GlyphRound(h * std::tan((a - 90) * kRadians)), -H}
                          : NavAdvance{W, -GlyphRound(w * std::tan((360 - a) * kRadians))};
   }

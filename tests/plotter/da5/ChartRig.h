@@ -59,6 +59,8 @@ protected:
         flag->store(0);
     }
     database.Libraries = {};
+    // And the libraries' category states (which a case may set by hand).
+    database.CategoryStates.Release();
     // The layer kinds Install registered with the plotter go with the
     // libraries: a later case's frames would wait for their owner.
     database.LayerKinds = {};

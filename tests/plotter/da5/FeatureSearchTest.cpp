@@ -15,6 +15,7 @@
 #include "da5/DemoLakeShore.h"
 #include "gps/Positions.h"
 #include "kernel/Phrase.h"
+#include "kernel/UnitFactors.h"
 
 namespace feature_search_test {
 
@@ -25,7 +26,7 @@ double ShoreEasting(double northing) { return demolake::EastShoreEasting(northin
 // Nautical miles between two Mercator points near the harbour.
 double Miles(const tMercatorPoint& a, const tMercatorPoint& b) {
   const double scale = std::cos(MercatorToLatLon(a).latitude);
-  return std::hypot(double(a.x) - b.x, double(a.y) - b.y) * scale / 1852;
+  return MetresToNauticalMiles(std::hypot(double(a.x) - b.x, double(a.y) - b.y) * scale);
 }
 
 class FeatureSearchTest : public tChartTest {
@@ -112,7 +113,7 @@ TEST_F(FeatureSearchTest, TheNearestSearchDoublesItsSquareUntilItFindsTheFeature
   job->FindNearestFeatures(position, nearest.From, tString("Marina"), tString(), tString(), false, false,
                            nearest.Callback(), 100);
   ASSERT_EQ(nearest.Kept.count("Tembra Marina"), 1u);
-  EXPECT_NEAR(nearest.Kept["Tembra Marina"], 20000 * std::cos(position.latitude) / 1852, 0.5);
+  EXPECT_NEAR(nearest.Kept["Tembra Marina"], MetresToNauticalMiles(20000 * std::cos(position.latitude)), 0.5);
   EXPECT_EQ(nearest.Kept.size(), 1u) << "only marinas";
   // Within a maximum of 5 miles it is not reached.
   tNearest close;

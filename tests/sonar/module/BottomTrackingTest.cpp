@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "kernel/UnitFactors.h"
 #include "kernel/UnitOptions.h"
 #include "sonar/SonarTables.h"
 #include "sonar/module/LiveSonarSupport.h"
@@ -51,7 +52,7 @@ TEST_F(BottomTrackingTest, FlatBottomsLockWithinBoundedPingsForEachDepthUnit) {
       EXPECT_FALSE(Primary().Finder.Searching());
       // The automatic range left the range of the unit's steps that the
       // choice settles on for the depth.
-      const float factor = row == 1 ? 1.0f / 6.0f : row == 2 ? 0.3048f : 1.0f;
+      const float factor = float(DepthUnitsPerFoot(row));
       tSonarSettingsCache& cache = SonarSettingsCache();
       const float shown =
           std::round(ScaleSonarSpan480To471(cache.UserUpperLimit(), cache.DisplayRange()) * factor * 100.0f) /

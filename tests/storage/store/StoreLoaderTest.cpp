@@ -460,7 +460,18 @@ TEST_F(StoreLoaderTest, CompactionTaskWakesOnADeletion) {
   image.PutSettings(0x100, 2, 0, {2});
   ASSERT_TRUE(image.WriteTo(Path));
   Restart();
-  tThread task;
+  // The task stops at the case's end as at the shutdown, however the case
+  // ends: left running, it would compact the stores of the cases after.
+  struct tStopAtEnd {
+    tThread Task;
+    ~tStopAtEnd() {
+      if (!Task.Started()) return;
+      SetShuttingDown();
+      Task.Join();
+      ShuttingDown = 0;
+    }
+  } compaction;
+  tThread& task = compaction.Task;
   ASSERT_TRUE(task.Start("Compaction", tThreadPriority::Normal, CompactionTaskEntry, nullptr));
   {
     tDataStorageLock lock(DataStorage);
@@ -477,7 +488,6 @@ TEST_F(StoreLoaderTest, CompactionTaskWakesOnADeletion) {
   tDataStorageLock lock(DataStorage);
   EXPECT_EQ(PersistantStore.StartDataAdd, 0x20000);
   EXPECT_EQ(DataStorage.SettingsObjects[1]->Slots[0].RecordOffset, 0x20000);
-  task.Detach();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "gps/MagneticModel.h"
 #include "graphics/FontTestSupport.h"
 #include "graphics/GoldenImage.h"
+#include "kernel/Maths.h"
 #include "kernel/StringNumbers.h"
 #include "plotter/MapSettings.h"
 #include "plotter/da5/ChartRig.h"
@@ -367,7 +368,7 @@ TEST_F(RoutePagesTest, APointMadeFromAChartFeatureIsListedUnderTheFeaturesName) 
   SetFeatureByNameSearch(&FindMapFeatureByName);
   EmptyFeatureLookupCache();
   const tLatLon marina = MercatorToLatLon({DemoMarina().Northing, DemoMarina().Easting});
-  const double degrees = 180.0 / 3.141592653589793;
+  const double degrees = kDegreesPerRadian;
   const int16_t feature = StoreAt("TEMBRA MARINA", marina.latitude * degrees, marina.longitude * degrees, 2);
   const int16_t typed = StoreAt("TEMBRA MARINA", marina.latitude * degrees, marina.longitude * degrees, 0);
   tRef<tWndGPSEditRoute> page = OpenEditor(MakeRoute("Marina", {feature, typed}));
