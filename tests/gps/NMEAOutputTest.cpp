@@ -46,6 +46,17 @@ tNMEANavigation Navigation() {
   return navigation;
 }
 
+// The navigation a course line gives: its cross-track error, the leg's
+// course abeam and what is left to the destination.
+tNMEANavigation NavigationAlong(const tCourseLine& line) {
+  tNMEANavigation navigation = Navigation();
+  navigation.CrossTrackError = line.CrossTrack;
+  navigation.LegCourseAbeam = line.TrackAtAbeam;
+  navigation.BearingToDestination = line.BearingToDestination;
+  navigation.DistanceToDestination = line.DistanceToGo;
+  return navigation;
+}
+
 template <class F>
 std::string Field(F format, double value) {
   tString out("junk");
@@ -228,11 +239,7 @@ TEST(NMEAOutputTest, CrossTrackLetterAndHeadingToSteerTurnBackToTheLeg) {
     line.Course = Radians(90.0);
     line.Update();
     line.Update();
-    tNMEANavigation navigation = Navigation();
-    navigation.CrossTrackError = line.CrossTrack;
-    navigation.LegCourseAbeam = line.TrackAtAbeam;
-    navigation.BearingToDestination = line.BearingToDestination;
-    navigation.DistanceToDestination = line.DistanceToGo;
+    const tNMEANavigation navigation = NavigationAlong(line);
     tString out;
     BuildGPRMB(navigation, false, false, 1, 2, 0.0, Radians(1.0), out);
     EXPECT_EQ(Text(out).substr(0, 16), "$GPRMB,A,6.00," + c.letter + ",") << Text(out);
@@ -265,11 +272,7 @@ TEST(NMEAOutputTest, HeadingToSteerClosesOnTheLegByTheCrossTrackError) {
     line.Course = Radians(180.0);  // away from the destination
     line.Update();
     line.Update();
-    tNMEANavigation navigation = Navigation();
-    navigation.CrossTrackError = line.CrossTrack;
-    navigation.LegCourseAbeam = line.TrackAtAbeam;
-    navigation.BearingToDestination = line.BearingToDestination;
-    navigation.DistanceToDestination = line.DistanceToGo;
+    const tNMEANavigation navigation = NavigationAlong(line);
     tString out;
     BuildGPAPB(navigation, tString("002"), false, false, -1, out);
     const std::string text = Text(out);

@@ -49,6 +49,16 @@ protected:
     OpenPage(2, 0);
     seen_ = 0;
   }
+  // The chart page with the simulator on, as the manager sees it once the
+  // options change.
+  void OpenChartPageSimulating() {
+    tSimulatorSettings simulator;
+    tPackageGPS().ReadSimulatorSettings(simulator);
+    simulator.Simulate = 1;
+    tPackageGPS().WriteSimulatorSettings(simulator);
+    OpenChartPage();
+    Manager().OnOptionsChanged();
+  }
   void RequestRedraw(int32_t level) {
     tRef<tMsgGMRequestRedraw> message = tRef<tMsgGMRequestRedraw>::New();
     message->Level = level;
@@ -256,12 +266,7 @@ TEST_F(ScreenComposerTest, StatusBoxSitsInTheCornerAndTakesOneTextAtATime) {
 }
 
 TEST_F(ScreenComposerTest, SimulatorBannerShowsThreeSecondsInTwenty) {
-  tSimulatorSettings simulator;
-  tPackageGPS().ReadSimulatorSettings(simulator);
-  simulator.Simulate = 1;
-  tPackageGPS().WriteSimulatorSettings(simulator);
-  OpenChartPage();
-  Manager().OnOptionsChanged();
+  OpenChartPageSimulating();
   ASSERT_EQ(Manager().Simulating(), 1);
   std::string timeline;
   for (int second = 0; second < 45; ++second) {
@@ -443,12 +448,7 @@ TEST_F(ScreenPictureTest, ShutdownScreen) {
 }
 
 TEST_F(ScreenPictureTest, SimulatorBanner) {
-  tSimulatorSettings simulator;
-  tPackageGPS().ReadSimulatorSettings(simulator);
-  simulator.Simulate = 1;
-  tPackageGPS().WriteSimulatorSettings(simulator);
-  OpenChartPage();
-  Manager().OnOptionsChanged();
+  OpenChartPageSimulating();
   // A page that last filled something white: the banner still has its own
   // fill (a white one hid its white text, an empty white box).
   tPackageGraphics& graphics = *Manager().DrawingInterface();
@@ -474,12 +474,7 @@ TEST_F(ScreenPictureTest, SimulatorBanner) {
 // buttons: while a window shown over the page reaches down to it, the
 // banner goes to the top of the screen.
 TEST_F(ScreenPictureTest, TheSimulatorBannerLeavesADialogsButtonsUncovered) {
-  tSimulatorSettings simulator;
-  tPackageGPS().ReadSimulatorSettings(simulator);
-  simulator.Simulate = 1;
-  tPackageGPS().WriteSimulatorSettings(simulator);
-  OpenChartPage();
-  Manager().OnOptionsChanged();
+  OpenChartPageSimulating();
   tCanvas& canvas = *Manager().DrawingInterface()->GetCanvas();
   const uint16_t fill = GraphicsState.ResolveColourIndex(2);
   const auto banner = [&](int32_t y1, int32_t y2) {
