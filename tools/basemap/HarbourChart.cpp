@@ -300,11 +300,9 @@ std::vector<uint8_t> WriteHarbourChart(const std::string& shorelineFile, std::st
     block.West = int32_t(e0 - level.HalfWidth), block.East = int32_t(e0 + level.HalfWidth);
     block.South = int32_t(n0 - level.HalfWidth), block.North = int32_t(n0 + level.HalfWidth);
     block.Name = "Region";
-    block.Points = {{block.West, block.South},
-                    {block.East, block.South},
-                    {block.East, block.North},
-                    {block.West, block.North},
-                    {block.West, block.South}};
+    // No border: each level is a square round the harbour, not the edge of
+    // a survey; under the level's own fills its line stood as two lone
+    // sides in the open sea.
     block.Parts.resize(2);
     for (tDA5BlockSpec::tPart& part : block.Parts) {
       for (int i = 0; i < 4; ++i) part.Values[i] = level.Scales[i];

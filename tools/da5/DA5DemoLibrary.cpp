@@ -205,7 +205,9 @@ struct tRegionBuilder {
     Block.Word = uint16_t(step);
     Block.West = west, Block.South = south, Block.East = east, Block.North = north;
     Block.Name = "Region";
-    Block.Points = {{west, south}, {east, south}, {east, north}, {west, north}, {west, south}};
+    // No border: the level's box is where its grid lies, not the edge of a
+    // survey, and its fills reach the box's edges, so a border drawn under
+    // them would stand as one or two lone sides.
     Block.Parts.resize(2);
     for (tDA5BlockSpec::tPart& part : Block.Parts) {
       for (int i = 0; i < 4; ++i) part.Values[i] = scales[i];

@@ -19,6 +19,7 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ChartRig.h"
@@ -178,12 +179,13 @@ protected:
   // The 800 x 480 picture around a place at a scale (ground metres a
   // pixel), kept beside the build for a look. It is drawn as the chart page
   // draws its frames, with a margin round what the screen shows.
-  std::vector<uint8_t> Picture(double latitude, double longitude, double scale, const std::string& name) {
+  std::vector<uint8_t> Picture(double latitude, double longitude, double scale, const std::string& name,
+                               bool outlines = false) {
     constexpr int32_t kMarginX = 30, kMarginY = 20;
     tTestCanvas canvas(800 + 2 * kMarginX, 480 + 2 * kMarginY);
     DrawChart(
         ViewAt(Easting(longitude), Northing(latitude), scale, 0, 800 + 2 * kMarginX, 480 + 2 * kMarginY),
-        canvas);
+        canvas, 0, outlines);
     std::vector<uint8_t> rgb =
         golden::ToRgb(800, 480, [&](int32_t x, int32_t y) { return canvas.At(x + kMarginX, y + kMarginY); });
     golden::WritePng(FwBinaryDir() + "/base-map-" + name + ".png", rgb, 800, 480);
@@ -329,6 +331,32 @@ TEST_F(HarbourChartTest, AtTheCoastsRangesItsWaterIsTheSea) {
     EXPECT_GT(Share(harbour, kSeaRgb), 0.2);
     EXPECT_GT(Share(harbour, kLandRgb), 0.1);
   }
+}
+
+// The demo charts' levels are boxes round the harbour and the lake, not a
+// survey's edge, and their fills reach the boxes' edges: they draw no border
+// (drawn under those fills, it stood as one or two lone sides, an "L" in
+// the sea south-east of Miami, a line east of the lake), from the 300-mile
+// range in.
+class DemoChartsTest : public BaseMapTest {
+protected:
+  std::vector<std::string> OtherCharts() const override { return {"HarbourDemo.da5", "TembraDemo.da5"}; }
+};
+
+TEST_F(DemoChartsTest, TheirLevelsDrawNoLoneBorder) {
+  UseTheBuiltInFolderSettings();
+  for (const auto& [latitude, longitude, place] :
+       {std::tuple{25.789, -80.171, "harbour"}, std::tuple{36.15, -95.83, "lake"}})
+    for (const double scale : {2000.0, 700.0, 200.0, 60.0}) {
+      SCOPED_TRACE(std::string(place) + " " + std::to_string(scale));
+      const std::string name = std::string(place) + "-border-" + std::to_string(int(scale));
+      const std::vector<uint8_t> outlined = Picture(latitude, longitude, scale, name + "-outlined", true);
+      const std::vector<uint8_t> plain = Picture(latitude, longitude, scale, name);
+      size_t differ = 0;
+      for (size_t i = 0; i < plain.size(); i += 3)
+        differ += !std::equal(&plain[i], &plain[i] + 3, &outlined[i]);
+      EXPECT_EQ(differ, 0u);
+    }
 }
 
 // The converter cuts each ring to its cell as whole rings. A harbour's two

@@ -99,18 +99,27 @@ protected:
   }
 
   // The view prepared, then each chart kind drawn (the base map from 300,
-  // the charts from 400).
-  static void DrawChart(const tViewport& view, tTestCanvas& canvas, int16_t slot = 0) {
+  // the charts from 400); with outlines, the libraries' outline layer in
+  // its place between them, as a frame draws it.
+  static void DrawChart(const tViewport& view, tTestCanvas& canvas, int16_t slot = 0, bool outlines = false) {
     tDatabase& database = GetDatabase();
     {
       tLockScope lock(database.ViewSlotLocks[slot]);
       database.Labels[slot].Clear();
       JobFor(-1, view, canvas, slot)->PrepareView();
     }
+    bool outlined = !outlines;
+    const auto outline = [&] {
+      tLockScope lock(database.ViewSlotLocks[slot]);
+      database.DrawLibraryOutlines(*JobFor(kLibraryOutlineLayer2, view, canvas, slot));
+      outlined = true;
+    };
     for (int16_t kind : ChartKinds()) {
+      if (!outlined && kind > kLibraryOutlineLayer2) outline();
       tLockScope lock(database.ViewSlotLocks[slot]);
       JobFor(kind, view, canvas, slot)->DrawPasses();
     }
+    if (!outlined) outline();
   }
 
   static std::vector<int16_t> ChartKinds() {

@@ -283,7 +283,9 @@ protected:
     block.Kind = 1;
     block.Word = 1;
     block.West = kE - 2000, block.South = kN - 2000, block.East = kE + 2000, block.North = kN + 2000;
-    block.Points = {{block.West, block.South}, {block.East, block.North}};
+    block.Points = RegionPoints.empty()
+                       ? decltype(block.Points){{block.West, block.South}, {block.East, block.North}}
+                       : RegionPoints;
     block.Parts.resize(2);
     for (tDA5BlockSpec::tPart& part : block.Parts) {
       part.Values[0] = part.Values[1] = 50;
@@ -298,6 +300,9 @@ protected:
     if (extra) extra(file);
     tChartTest::Install({WriteDA5File(file)});
   }
+  // The region's outline points (corners of its bounds by default).
+  std::vector<std::pair<int32_t, int32_t>> RegionPoints;
+
   tRef<tMapDrawJob> Draw(int16_t kind, tTestCanvas& canvas, double scale = 5) {
     const tViewport view = ViewAt(kE, kN, scale);
     tDatabase& database = GetDatabase();
@@ -378,6 +383,35 @@ TEST_F(AreaDrawingTest, OutlinesComeAfterEveryFillOfTheLayer) {
   int32_t outline = 0;
   for (int32_t dx = -2; dx <= 2; ++dx) outline += canvas.At(edge.x + dx, edge.y) != fill ? 1 : 0;
   EXPECT_GE(outline, 1) << "the outline lies over the fill";
+}
+
+// The outline layer joins a region's outline points, an equal pair
+// breaking the line: here the square's top is left out.
+TEST_F(AreaDrawingTest, TheOutlineLayerDrawsTheRegionsBorderAndLeavesOutABreak) {
+  const int32_t w = kE - 2000, s = kN - 2000, e = kE + 2000, n = kN + 2000;
+  RegionPoints = {{w, s}, {e, s}, {e, n}, {e, n}, {w, n}, {w, s}};
+  Install({}, {});
+  // On white, the outline colour (black) shows wherever it is drawn.
+  tTestCanvas canvas(800, 480);
+  canvas->FillRect(0, 0, 799, 479, 0xFFFF);
+  const tViewport view = ViewAt(kE, kN, 10);
+  {
+    tDatabase& database = GetDatabase();
+    tLockScope lock(database.ViewSlotLocks[0]);
+    database.DrawLibraryOutlines(*JobFor(kLibraryOutlineLayer2, view, canvas));
+  }
+  const auto lined = [&](int32_t northing, int32_t easting) {
+    const tScreenPoint p = view.WorldToScreen({northing, easting});
+    for (int32_t dy = -1; dy <= 1; ++dy)
+      for (int32_t dx = -1; dx <= 1; ++dx)
+        if (canvas.At(p.x + dx, p.y + dy) != 0xFFFF) return true;
+    return false;
+  };
+  EXPECT_TRUE(lined(s, kE)) << "south side";
+  EXPECT_TRUE(lined(kN, e)) << "east side";
+  EXPECT_TRUE(lined(kN, w)) << "west side";
+  EXPECT_FALSE(lined(n, kE)) << "the side after the equal pair";
+  EXPECT_FALSE(lined(kN, kE)) << "inside";
 }
 
 TEST_F(AreaDrawingTest, ShieldsAreSpacedHalfAScreenAndCappedPerRoad) {
