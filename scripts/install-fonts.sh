@@ -26,6 +26,7 @@ for row in "${faces[@]}"; do
     status=1
     continue
   fi
-  ln -sfn "$source" "$folder/$name"
+  # A link already right is left alone: a unit may be opening it.
+  [[ "$(readlink "$folder/$name" 2>/dev/null)" == "$source" ]] || ln -sfn "$source" "$folder/$name"
 done
 exit $status
