@@ -14,12 +14,12 @@
 #include "n2k/Vekt2kHost.h"
 
 namespace {
-// The top three values of each field of an input mean "not available".
-constexpr int64_t kFirstUnavailable64 = std::numeric_limits<int64_t>::max() - 2;
-constexpr int32_t kFirstUnavailable32 = std::numeric_limits<int32_t>::max() - 2;
-constexpr uint32_t kFirstUnavailableUnsigned32 = std::numeric_limits<uint32_t>::max() - 2;
-constexpr int16_t kFirstUnavailable16 = std::numeric_limits<int16_t>::max() - 2;
-constexpr uint16_t kFirstUnavailableUnsigned16 = std::numeric_limits<uint16_t>::max() - 2;
+// A field of an input holds a value below its type's top three codes, which
+// mean "not available".
+template <class T>
+constexpr bool HasValue(T value) {
+  return value < std::numeric_limits<T>::max() - 2;
+}
 constexpr int32_t kDaysFrom1970To2000 = 10957;
 constexpr int32_t kGPSInputsSecondsPerDay = 86400;
 
@@ -59,33 +59,32 @@ void tGPSState::SetGNSSPositionData(const tGNSSPositionData& data) {
   const uint8_t method = data.Method & 0x0F;
   working_.Differential =
       (method == kMethodDifferential || method == kMethodPrecise || method == kMethodRtkFixed) ? 1 : 0;
-  if (data.Dilution < kFirstUnavailable16) {
+  if (HasValue(data.Dilution)) {
     workingDops_.PositionDilution = static_cast<float>(data.Dilution / 100.0);
     workingErrorMetres_ = workingDops_.PositionDilution * (working_.Differential ? 3.0 : 5.0);
   }
-  const bool available = data.Latitude < kFirstUnavailable64 && data.Longitude < kFirstUnavailable64;
+  const bool available = HasValue(data.Latitude) && HasValue(data.Longitude);
   if (available) {
     working_.Latitude = static_cast<double>(data.Latitude) / 1e16 / kDegreesPerRadian;
     working_.Longitude = static_cast<double>(data.Longitude) / 1e16 / kDegreesPerRadian;
   }
   // A record that says "no fix" carries a stale position.
   working_.PositionValid = available && method != kMethodNoFix ? 1 : 0;
-  if (data.Altitude < kFirstUnavailable64) {
+  if (HasValue(data.Altitude)) {
     // Above the ellipsoid; the fix keeps the height above mean sea level.
-    const int32_t separation = data.GeoidalSeparation < kFirstUnavailable32
+    const int32_t separation = HasValue(data.GeoidalSeparation)
                                    ? data.GeoidalSeparation / 100  // whole metres, toward zero
                                    : 0;
     working_.Altitude = (static_cast<double>(data.Altitude) / 1e6 - separation) * kFeetPerMetre;
   }
 
-  if (data.TimeOfDay < kFirstUnavailableUnsigned32) {
+  if (HasValue(data.TimeOfDay)) {
     const int64_t timeOfDay = data.TimeOfDay / 10000;
     int64_t seconds =
         (static_cast<int64_t>(data.Days) - kDaysFrom1970To2000) * kGPSInputsSecondsPerDay + timeOfDay;
     // Without a date, or with one the clock cannot hold, the time of day
     // stands on an undated fix.
-    if (data.Days >= kFirstUnavailableUnsigned16 || seconds < 0 ||
-        seconds > std::numeric_limits<int32_t>::max())
+    if (!HasValue(data.Days) || seconds < 0 || seconds > std::numeric_limits<int32_t>::max())
       seconds = timeOfDay % kGPSInputsSecondsPerDay;
     fixTime_.FromSeconds(static_cast<int32_t>(seconds));
     fixTimeFresh_ = 1;

@@ -93,31 +93,29 @@ int32_t tWindowFactory::ShowCreatedWindow(const tRef<tWindow>& window, tWindowKe
   return kCreateOk;
 }
 
-void tWindowFactory::CallWindowMethod(const tResourceID& window, int32_t command, int32_t a, int32_t b) {
+template <class tUse>
+bool tWindowFactory::WithWindow(const tResourceID& window, tUse&& use) {
   tLockScope listLock(WindowListLock);
   tRef<tResourceObject> object;
   tResourceServer::GetObject(object, window);
-  if (auto* target = dynamic_cast<tWindow*>(object.Get())) target->HandleCommand(command, a, b);
+  auto* target = dynamic_cast<tWindow*>(object.Get());
+  if (!target) return false;
+  use(*target);
+  return true;
+}
+
+void tWindowFactory::CallWindowMethod(const tResourceID& window, int32_t command, int32_t a, int32_t b) {
+  WithWindow(window, [&](tWindow& target) { target.HandleCommand(command, a, b); });
 }
 
 bool tWindowFactory::WindowCoversScreen(const tResourceID& window, uint8_t& covers) {
-  tLockScope listLock(WindowListLock);
-  tRef<tResourceObject> object;
-  tResourceServer::GetObject(object, window);
-  const auto* target = dynamic_cast<const tWindow*>(object.Get());
-  if (!target) return false;
-  covers = target->CoversScreen;
-  return true;
+  return WithWindow(window, [&](const tWindow& target) { covers = target.CoversScreen; });
 }
 
 bool tWindowFactory::WindowBounds(const tResourceID& window, tRect& bounds) {
-  tLockScope listLock(WindowListLock);
-  tRef<tResourceObject> object;
-  tResourceServer::GetObject(object, window);
-  const auto* target = dynamic_cast<const tWindow*>(object.Get());
-  if (!target) return false;
-  bounds = {target->X, target->Y, target->Right, target->Bottom};
-  return true;
+  return WithWindow(window, [&](const tWindow& target) {
+    bounds = {target.X, target.Y, target.Right, target.Bottom};
+  });
 }
 
 void tWindowFactory::OnPackageEvent(int32_t packageType, tMailAddress address) {

@@ -85,4 +85,10 @@ public:
   uint8_t DataStorageReady = 0;
   tCriticalSection WindowListLock{4700, "ComponentServer"};
   int32_t SequenceCounter = 0;
+
+private:
+  // The window the id names, handed to use under the window list's lock;
+  // false when the id names none.
+  template <class tUse>
+  bool WithWindow(const tResourceID& window, tUse&& use);
 };
