@@ -411,21 +411,32 @@ bool tWndMenuItem::OnEnterKey(bool pressed) {
 }
 
 void tWndMenuItem::OnUpKey(bool pressed) {
-  if (Slider) {
+  if (Slider)
     tMenuServer::SetEditing(0);
-  } else if (!pressed && HasUsableList() && List->Editing) {
-    if (List->OnUpKey(true)) FlutterKeyOnce();
-  }
+  else
+    StepList(pressed, &tEnterableControl::OnUpKey);
   Redraw();
 }
 
 void tWndMenuItem::OnDownKey(bool pressed) {
-  if (Slider) {
+  if (Slider)
     tMenuServer::SetEditing(0);
-  } else if (!pressed && HasUsableList() && List->Editing) {
-    if (List->OnDownKey(true)) FlutterKeyOnce();
-  }
+  else
+    StepList(pressed, &tEnterableControl::OnDownKey);
   Redraw();
+}
+
+// The open list moves on each press, the key's repeats included, and is
+// handed every release: the release ends its hold, so that only a held key
+// speeds it up and a run of single presses moves it one entry each.
+void tWndMenuItem::StepList(bool pressed, tArrowKeyOperation key) {
+  if (!HasUsableList()) return;
+  if (!pressed) {
+    (List.Get()->*key)(false);
+    FlutterGiven = 0;
+    return;
+  }
+  if (List->Editing && (List.Get()->*key)(true)) FlutterKeyOnce();
 }
 
 void tWndMenuItem::OnExitKey(bool pressed) {

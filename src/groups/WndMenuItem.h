@@ -337,6 +337,7 @@ private:
   int16_t TextWidth(int32_t font, const tString& text) const;
   void Measure();
   bool HasUsableList() const;
+  void StepList(bool pressed, tArrowKeyOperation key);
   void ApplyAvailability();
   void CloseListKeepingChoice();
 };

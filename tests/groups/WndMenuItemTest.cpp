@@ -165,6 +165,37 @@ TEST_F(MenuLineTest, RightOpensAListAndASecondRightClosesItAndRunsTheAction) {
   EXPECT_TRUE(NavigationAlarms().ArrivalOn) << "EXIT ran no action";
 }
 
+TEST_F(MenuLineTest, SinglePressesMoveAnOpenListOneEntryEachAndOnlyAHeldKeySpeedsUp) {
+  tRef<tWndMenuItem> line = Line(45);
+  ASSERT_TRUE(line->List);
+  line->List->Clear();
+  for (int32_t i = 0; i < 30; ++i) line->List->AddItem(tString(int16_t(i), false), tString());
+  line->List->SelectItem(0);
+  line->HandleCommand(kCommandRightPress + 1, 0, 0);
+  ASSERT_EQ(line->List->Editing, 1);
+  for (int16_t tap = 1; tap <= 8; ++tap) {
+    Press(*line, kCommandDownPress);
+    EXPECT_EQ(line->List->GetSelectedIndex(), tap) << "tap " << tap;
+  }
+  for (int16_t tap = 1; tap <= 3; ++tap) {
+    Press(*line, kCommandUpPress);
+    EXPECT_EQ(line->List->GetSelectedIndex(), 8 - tap) << "up tap " << tap;
+  }
+  // Held: the press and its repeats, then one release. Five presses move
+  // one entry each, every further one a step more.
+  line->List->SelectItem(0);
+  const int16_t held[] = {1, 2, 3, 4, 5, 7, 10, 14};
+  for (int16_t want : held) {
+    line->HandleCommand(kCommandDownPress, 0, 0);
+    EXPECT_EQ(line->List->GetSelectedIndex(), want);
+  }
+  line->HandleCommand(kCommandDownPress + 1, 0, 0);
+  EXPECT_EQ(line->List->GetSelectedIndex(), 14) << "the release moves nothing";
+  Press(*line, kCommandDownPress);
+  EXPECT_EQ(line->List->GetSelectedIndex(), 15) << "the release ended the hold";
+  EXPECT_EQ(tMenuServer::IsEditing(), 1);
+}
+
 TEST_F(MenuLineTest, AnEmptyListIsNeverOpened) {
   tRef<tWndMenuItem> line = Line(45);
   line->List->Clear();
