@@ -98,22 +98,28 @@ void tWndGPSMap::UpdateLayout() {
                           : tShortPair{int16_t(ViewSize.first | 1), int16_t(ViewSize.second | 1)};
 }
 
-bool tWndGPSMap::FindOwnCatalogueEntry() const {
+tWndGPSMap::tOwnLayoutPlace tWndGPSMap::FindOwnCatalogueEntry() const {
   tInterfaceDataStorage storage;
   int32_t mode = 0, entry = 0;
-  if (storage.GetCurrentMode(mode) != 0 || storage.GetModeCurrentEntry(mode, entry) != 0) return false;
+  if (storage.GetCurrentMode(mode) != 0 || storage.GetModeCurrentEntry(mode, entry) != 0) return {};
   int16_t count = 0;
-  if (storage.GetModeEntryWindowCount(mode, entry, count) != 0) return false;
+  if (storage.GetModeEntryWindowCount(mode, entry, count) != 0) return {};
+  // A layout whose focus was never set has its first window in front.
+  int16_t focused = 0;
+  storage.GetModeEntryFocus(mode, entry, focused);
+  tOwnLayoutPlace place;
   for (int32_t w = 0; w < count; ++w) {
     tInt32Pair id;
     tShortPair position, size;
     tDeviceDataIdent source;
     if (storage.GetModeEntryWindow(mode, entry, w, id, position, size, source) != 0) continue;
     if (id.First == ResourceId.First && id.Second == ResourceId.Second && position.first == CreationRect.x1 &&
-        position.second == CreationRect.y1)
-      return true;
+        position.second == CreationRect.y1) {
+      place.Found = true;
+      place.Focused = place.Focused || w == focused;
+    }
   }
-  return false;
+  return place;
 }
 
 void tWndGPSMap::PublishCursorGlobals() const {
@@ -152,12 +158,12 @@ bool tWndGPSMap::ReloadSettings() {
 }
 
 void tWndGPSMap::OnOptionsChanged() {
-  // 1: overlays and the published cursor only on the page's own place.
-  OverlaysOn = false;
-  if (FindOwnCatalogueEntry()) {
-    PublishCursorGlobals();
-    OverlaysOn = true;
-  }
+  // 1: the published cursor only on the page's own place; the overlays
+  // only while that place has the focus, as a page of several panes shows
+  // one set of boxes, drawn by the pane in front.
+  const tOwnLayoutPlace place = FindOwnCatalogueEntry();
+  if (place.Found) PublishCursorGlobals();
+  OverlaysOn = place.Focused;
   // 2, 3: the window as made, the display, the sonar's replay and units.
   X = CreationRect.x1;
   Y = CreationRect.y1;

@@ -416,7 +416,13 @@ private:
   void AbortFrame();
   void TakeTrailState();
 
-  bool FindOwnCatalogueEntry() const;
+  // Whether the current layout holds the page at its place, and whether
+  // that place is the layout's focused window.
+  struct tOwnLayoutPlace {
+    bool Found = false;
+    bool Focused = false;
+  };
+  tOwnLayoutPlace FindOwnCatalogueEntry() const;
 
   // Keys (ChartPageKeys.cpp).
   enum eArrow : int32_t { kArrowUp = 0, kArrowDown = 1, kArrowLeft = 2, kArrowRight = 3 };

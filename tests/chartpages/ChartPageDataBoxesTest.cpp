@@ -81,4 +81,28 @@ TEST_F(ChartPageDataBoxesTest, ADepthThatComesAfterTheFirstDrawsLeavesTheBoxesAs
   EXPECT_EQ(late, Edges(reopened));
 }
 
+TEST_F(ChartPageDataBoxesTest, OfAChartAndTwoSonarPanesOnlyThePaneInFrontDrawsTheBoxes) {
+  // The layout of the fixture gains two sonar panes beside the chart; each
+  // sonar pane draws the boxes itself while it has the focus.
+  tInterfaceDataStorage storage;
+  int32_t mode = 2, entry = 0;
+  int16_t slot = 0;
+  for (const int16_t y : {int16_t(0), int16_t(240)})
+    storage.AddModeEntryWindow(mode, entry, tInt32Pair{kGroupPages, 1001}, {kPaneWidth, y},
+                               {int16_t(800 - kPaneWidth), 240}, tDeviceDataIdent(kNoDataType, 0, true),
+                               slot);
+  struct tCase {
+    int32_t Focus;  // -1: never set
+    bool Drawn;
+  };
+  const tCase cases[] = {{-1, true}, {0, true}, {1, false}, {2, false}, {0, true}};
+  tWndGPSMap& page = Open(kPaneWidth, 480);
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.Focus);
+    storage.SetModeEntryFocus(mode, entry, c.Focus);
+    page.OnOptionsChanged();  // as a focus change reloads every pane
+    EXPECT_EQ(page.OverlaysOn, c.Drawn);
+  }
+}
+
 }  // namespace
