@@ -168,6 +168,39 @@ TEST_F(TidePagesPictureTest, TidePageWaitingNoDataDayAndCursor) {
   Expect("tide_page_cursor");
 }
 
+TEST_F(TidePagesPictureTest, AnOpenDateListTakesUpAndDownAndTheCursorWaits) {
+  tRef<tWndGPSTides> page = Open<tWndGPSTides>();
+  Reply(*page, TideReply());
+  auto key = [&page](int32_t press) {
+    page->HandleCommand(press, 0, 0);
+    page->HandleCommand(press + 1, 0, 0);
+  };
+  key(kCommandRightPress);  // from the close button to the day list
+  ASSERT_EQ(page->Focus, 1);
+  auto* day = dynamic_cast<tDropDownBox*>(page->Controls[1].Get());
+  ASSERT_NE(day, nullptr);
+  key(kCommandEnterPress);
+  ASSERT_EQ(day->Editing, 1);
+  key(kCommandDownPress);
+  key(kCommandDownPress);
+  EXPECT_EQ(day->GetSelectedIndex(), 2);
+  key(kCommandUpPress);
+  EXPECT_FALSE(page->Cursor.On) << "the first UP belongs to the open list";
+  EXPECT_EQ(day->GetSelectedIndex(), 1);
+  EXPECT_EQ(page->PageDate.Day, 2);
+  EXPECT_EQ(page->Information.PointCount, -1) << "the new day is asked for";
+
+  // Closed, the list leaves UP and DOWN to the cursor again.
+  key(kCommandEnterPress);
+  ASSERT_EQ(day->Editing, 0);
+  key(kCommandUpPress);
+  EXPECT_TRUE(page->Cursor.On);
+  EXPECT_EQ(day->GetSelectedIndex(), 1);
+  key(kCommandDownPress);
+  EXPECT_FALSE(page->Cursor.On);
+  EXPECT_EQ(day->GetSelectedIndex(), 1);
+}
+
 TEST_F(TidePagesPictureTest, ReadoutHidesTheScaleLabelItCovers) {
   tRef<tWndGPSTides> page = Open<tWndGPSTides>();
   Reply(*page, TideReply());

@@ -428,8 +428,14 @@ void tWndGPSTidePage::OnControlChanged(int32_t index) {
   Request();
 }
 
+bool tWndGPSTidePage::FocusedListOpen() const {
+  if (!Controls || Focus < 0 || Focus >= ControlCount) return false;
+  const auto* list = dynamic_cast<const tEnterableControl*>(Controls[Focus].Get());
+  return list && list->Editing;
+}
+
 void tWndGPSTidePage::OnUpKey(bool pressed) {
-  if (Cursor.On) {
+  if (Cursor.On || FocusedListOpen()) {
     tWindow::OnUpKey(pressed);
     return;
   }
@@ -439,7 +445,7 @@ void tWndGPSTidePage::OnUpKey(bool pressed) {
 }
 
 void tWndGPSTidePage::OnDownKey(bool pressed) {
-  if (!Cursor.On) {
+  if (!Cursor.On || FocusedListOpen()) {
     tWindow::OnDownKey(pressed);
     return;
   }

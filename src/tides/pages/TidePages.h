@@ -184,6 +184,10 @@ protected:
   // them.
   void LayoutReadout();
 
+  // True while the focused date list is open: UP and DOWN then move its
+  // selection, not the cursor.
+  bool FocusedListOpen() const;
+
   std::vector<tRef<tControl>> controls_;
   std::vector<int16_t> navigationRows_;
   int16_t (*navigation_)[4] = nullptr;
