@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "kernel/CriticalSection.h"
@@ -38,6 +39,9 @@ tCriticalSection PhraseLock(20001, "Phrases");
 tRef<tPhrase> CurrentTable;
 tRef<tPhrase> EnglishTable;
 int32_t CurrentLanguage = kNoLanguageChosen;
+// The languages the user has been told lack a file: every options reload
+// asks for the stored language again, and the terminal says it once.
+std::set<int32_t> ToldMissing;
 
 const char* TargetName() {
   for (const tTranslationTarget& row : TranslationTargets) {
@@ -202,7 +206,8 @@ void SetLanguage(int32_t language) {
       CurrentLanguage = language;
       if (!table.IsEmpty()) table->Load(language);
     } else {
-      TellUser("No translation file for language %d; English is used", language);
+      if (ToldMissing.insert(language).second)
+        TellUser("No translation file for language %d; English is used", language);
       if (!table.IsEmpty()) table->Load(0);
       CurrentLanguage = 0;
     }
@@ -236,6 +241,7 @@ void ResetPhrasesForTest() {
   CurrentTable.Clear();
   EnglishTable.Clear();
   CurrentLanguage = kNoLanguageChosen;
+  ToldMissing.clear();
   SetNumberFormatLanguage(0);
 }
 

@@ -13,6 +13,7 @@
 #include "kernel/KernelTestSupport.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/StringNumbers.h"
+#include "support/StandardErrorCapture.h"
 
 namespace {
 
@@ -76,6 +77,26 @@ TEST_F(PhraseTest, SwitchingKeepsTextsAndFallsBackToEnglish) {
   SetLanguage(4);  // back to a language whose file exists
   EXPECT_EQ(CurrentLanguageIndex(), 4);
   EXPECT_STREQ(GetPhrase(1, 4).Get(), "Nein");
+}
+
+TEST_F(PhraseTest, AMissingFileIsToldOncePerLanguage) {
+  WriteLanguage("English", 1, 0, {"Yes"});
+  WriteLanguage("German", 1, 4, {"Ja"});
+  auto countIn = [](const std::string& text, const std::string& line) {
+    size_t count = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++count;
+    return count;
+  };
+  // The stored language is asked for at every options reload and focus
+  // change; another language, missing or not, comes between some of them.
+  const std::string terminal = StandardErrorOf([] {
+    for (int32_t language : {2, 2, 2, 4, 2, 3, 2, 3}) SetLanguage(language);
+  });
+  EXPECT_EQ(countIn(terminal, "No translation file for language 2;"), 1u) << terminal;
+  EXPECT_EQ(countIn(terminal, "No translation file for language 3;"), 1u) << terminal;
+  EXPECT_EQ(countIn(terminal, "No translation file"), 2u) << terminal;
+  EXPECT_EQ(CurrentLanguageIndex(), 0);
+  EXPECT_STREQ(GetPhrase(0, 3).Get(), "Yes");
 }
 
 TEST_F(PhraseTest, FilesAreReadAsTheyStand) {
