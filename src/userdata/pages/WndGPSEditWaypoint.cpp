@@ -156,7 +156,6 @@ void tWndGPSEditWaypoint::OnOpen() {
     if (!PositionKnown) {
       Record.Elevation = 0;
       Record.Depth = kNoDepthValue;
-      Record.CreationTime = 0;
       const tChartCursor cursor = tPackageEventGenerator::GetChartCursor();
       if (AtCursor) {
         Record.Position = cursor.Position;
@@ -165,6 +164,9 @@ void tWndGPSEditWaypoint::OnOpen() {
         PositionKnown = VesselPosition(Record.Position);
       }
     }
+    // A new waypoint is made now unless the window that prepared it said
+    // when (the chart's ENTER does; a menu or the create window does not).
+    if (Record.CreationTime == 0) Record.CreationTime = WaypointCreationTimeNow();
   } else {
     storage.GetWaypoint(Slot, Record);
     PositionKnown = true;

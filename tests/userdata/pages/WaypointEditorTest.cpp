@@ -200,6 +200,37 @@ TEST_F(WaypointEditorTest, AnIncompleteOrUnreadablePositionIsQuestionedAndNothin
   EXPECT_TRUE(Owner->Events.empty());
 }
 
+// A new waypoint is dated when it is made, whether the editor opened on
+// nothing (a menu's "New waypoint...") or on a position another window
+// prepared without a time (the create window); a time the window gave
+// (the chart's ENTER) stays.
+TEST_F(WaypointEditorTest, ANewWaypointKeepsTheTimeItWasMade) {
+  const int32_t now = WaypointCreationTimeNow();
+  ASSERT_NE(now, 0);
+  tWaypointRecord prepared;
+  prepared.Position = At(0.5);
+  prepared.Depth = waypointpages::kNoDepthValue;
+  tWaypointRecord dated = prepared;
+  dated.CreationTime = 5;
+  const struct {
+    const char* Way;
+    const tWaypointRecord* Record;
+    int32_t Created;
+  } cases[] = {
+      {"no record", nullptr, now}, {"an undated record", &prepared, now}, {"a dated record", &dated, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Way);
+    tRef<tWndGPSEditWaypoint> editor = c.Record ? Open(-1, *c.Record, tWaypointPickRequest{}, false)
+                                                : Open(-1, tWaypointPickRequest{}, false);
+    ASSERT_TRUE(editor);
+    Press(*editor, kCommandEnterPress);
+    ASSERT_GE(editor->StoredSlot, 0);
+    tWaypointRecord stored;
+    ASSERT_EQ(tInterfaceDataStorage().GetWaypoint(editor->StoredSlot, stored), 0);
+    EXPECT_EQ(stored.CreationTime, c.Created);
+  }
+}
+
 TEST_F(WaypointEditorTest, AnUntouchedStoredWaypointStoresAndAnnouncesNothing) {
   const int16_t slot = Store({"Reef", 0.3, 10031});
   tWaypointRecord before;
