@@ -179,17 +179,25 @@ TEST_F(WaypointEditorTest, TheNameIsTypedOnTheOnScreenKeyboard) {
   EXPECT_EQ(Text(stored.Name), "REEF");
 }
 
+// Without a fix the question says so, as ENTER on the chart does, until a
+// position is typed; a typed one is questioned for what it lacks.
 TEST_F(WaypointEditorTest, AnIncompleteOrUnreadablePositionIsQuestionedAndNothingIsStored) {
   SetVessel(0.0, 0.0, false);
   tRef<tWndGPSEditWaypoint> editor = Open(-1, tWaypointPickRequest{}, false);
   ASSERT_TRUE(editor);
-  EXPECT_NE(Text(editor->PositionEntry()->GetLatitudeText()).find('-'), std::string::npos);
+  const tString blank = editor->PositionEntry()->GetLatitudeText();
+  EXPECT_NE(Text(blank).find('-'), std::string::npos);
+  editor->Close();
+  EXPECT_EQ(Message(editor->LastChild), PhraseOf(1491));
+
+  // A longitude typed, the latitude left blank.
+  tString latitude, longitude;
+  Texts(At(0.5), latitude, longitude);
+  TypePosition(*editor, blank, longitude);
   editor->Close();
   EXPECT_EQ(Message(editor->LastChild), PhraseOf(1448));
 
   // A latitude of 95 degrees.
-  tString latitude, longitude;
-  Texts(At(0.5), latitude, longitude);
   latitude.Delete(3, 4);
   latitude.Insert(3, tString("95"));
   TypePosition(*editor, latitude, longitude);
