@@ -501,6 +501,7 @@ int32_t ParseOpened(tXmlReader& reader, bool isXml, tMailAddress requester) {
   // to hold) is reported as unreadable, so nothing of it stays: the user
   // is not left to find out which part of it made it into the store.
   const bool whole = reader.IsWhole();
+  const bool endedEarly = reader.EndedInsideElement();
   reader.Close();
   if (!whole) {
     TakeBack(state);
@@ -510,6 +511,9 @@ int32_t ParseOpened(tXmlReader& reader, bool isXml, tMailAddress requester) {
   // closed as its end tag would have done.
   if (state.Route >= 0) FinishRoute(&state);
   if (state.Trail >= 0) FinishTrack(&state);
+  // A file cut short keeps what it held, and the user hears that it ended
+  // early unless the store refused something, which says more.
+  if (state.Result == kUserDataDone && endedEarly) return kUserDataEndedEarly;
   return state.Result;
 }
 

@@ -299,6 +299,39 @@ TEST_F(GpxImportTest, APointKeepsTheTimeTheFileGivesIt) {
   EXPECT_EQ(StoredWaypoints().size(), std::size(cases) + 1);
 }
 
+// A file cut short keeps what it held up to its end, the item cut closed as
+// its end tag would have done, and says so.
+TEST_F(GpxImportTest, AFileCutShortKeepsWhatItHeldAndSaysItEndedEarly) {
+  const std::string whole =
+      "<wpt lat=\"1\" lon=\"1\"><name>w</name></wpt><rte><name>R</name><rtept lat=\"2\" "
+      "lon=\"2\"></rtept><rtept lat=\"2\" lon=\"3\"></rtept></rte><trk><name>T</name><trkseg>" +
+      TrackPoints(3);
+  const std::string cuts[] = {"<trkpt lat=\"0.5\" lo", "", "</trkseg>"};
+  for (const std::string& cut : cuts) {
+    SCOPED_TRACE(cut);
+    DataStorage.DeleteAllRoutes();
+    DataStorage.DeleteAllTrails();
+    DataStorage.DeleteAllWaypoints();
+    const std::string document = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\">\n" + whole + cut;
+    EXPECT_EQ(Import(document), kUserDataEndedEarly);
+    EXPECT_EQ(StoredWaypointNames().size(), 3u);
+    ASSERT_EQ(RouteCount(), 1);
+    int16_t legs = 0;
+    DataStorage.GetRouteLegCount(SlotAt(0), legs);
+    EXPECT_EQ(legs, 2);
+    ASSERT_EQ(TrailCount(), 1);
+    EXPECT_EQ(TrailPointsOf(SlotAt(0, true)).size(), 3u);
+    tString name;
+    DataStorage.GetTrailName(SlotAt(0, true), name);
+    EXPECT_EQ(Utf8(name), "T");
+  }
+  // Cut short and refused room as well: the room is what the user can mend.
+  DataStorage.DeleteAllWaypoints();
+  tStoreFull full;
+  EXPECT_EQ(Import("<?xml version=\"1.0\"?><gpx><wpt lat=\"1\" lon=\"1\"></wpt><trk>"),
+            kUserDataStorageFailed);
+}
+
 TEST_F(GpxImportTest, ADocumentWithoutADeclarationIsRefused) {
   EXPECT_EQ(Import("<gpx><wpt lat=\"1\" lon=\"1\"><name>x</name></wpt></gpx>"), kUserDataDamaged);
   EXPECT_EQ(Import(""), kUserDataDamaged);
