@@ -109,6 +109,7 @@ void tXmlReader::Close() {
   total_ = 0;
   ended_ = false;
   incomplete_ = false;
+  endedOpen_ = false;
   file_ = -1;
 }
 
@@ -376,6 +377,7 @@ const char* tXmlReader::ReadElementText(const char* name, bool tagOpen, bool dec
 
 void tXmlReader::Parse(const tXmlElement* table, void* context, tXmlProgress progress, void* argument) {
   depth_ = 0;
+  endedOpen_ = false;
   if (tokenBuffer_.IsEmpty()) {
     incomplete_ = true;
     return;
@@ -479,6 +481,8 @@ const char* tXmlReader::ParseElements(const tXmlElement* table, void* context, b
     }
     token = NextToken(!tagOpen);
   }
+  // Out of tokens inside an element: its end tag never came.
+  if (token[0] == '\0' && depth_ > 1) endedOpen_ = true;
   --depth_;
   return tokenBuffer_.Get();
 }

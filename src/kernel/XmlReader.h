@@ -67,6 +67,10 @@ public:
   // than kTextSize. Handlers called before keep their effects; a caller
   // reports such a document as unreadable, not as read.
   bool IsWhole() const { return !incomplete_; }
+  // True once the last walk ran out of document inside an element (a file
+  // cut short): the end handlers of the elements left open were called as
+  // their end tags would have done.
+  bool EndedInsideElement() const { return endedOpen_; }
 
 private:
   enum class eRefill : uint8_t { kAdded, kFull, kEnded };
@@ -105,6 +109,7 @@ private:
   int32_t depth_ = 0;
   bool ended_ = false;       // the source has no more bytes
   bool incomplete_ = false;  // see IsWhole
+  bool endedOpen_ = false;   // see EndedInsideElement
   // Of the last token NextToken gave: its last character as it stood in the
   // document, and whether the copy had to be cut.
   char tokenLast_ = '\0';

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gps/Positions.h"
+#include "kernel/DateTime.h"
 #include "kernel/HostFile.h"
 #include "kernel/Maths.h"
 #include "kernel/PathsConfig.h"
@@ -158,6 +159,81 @@ void* SetName(const char* text, void* context) {
 
 void* SetComment(const char* text, void* context) {
   StateOf(context).Point.Comment = TextOf(text);
+  return context;
+}
+
+// count decimal digits at p into value; p moves past them.
+bool ReadDigits(const char*& p, int32_t count, int32_t& value) {
+  value = 0;
+  for (int32_t i = 0; i < count; ++i, ++p) {
+    if (*p < '0' || *p > '9') return false;
+    value = value * 10 + (*p - '0');
+  }
+  return true;
+}
+
+bool Take(const char*& p, char c) {
+  if (*p != c) return false;
+  ++p;
+  return true;
+}
+
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// A GPX time, "2024-05-01T12:30:00Z" (a fraction of a second and a zone
+// offset "+hh:mm" allowed, no zone read as UTC), as seconds since 2000 UTC;
+// false for any other text or a date before 2000.
+bool ParseGpxTime(const char* text, int64_t& utcSeconds) {
+  const char* p = text;
+  while (IsXmlSpace(*p)) ++p;
+  int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  if (!ReadDigits(p, 4, year) || !Take(p, '-') || !ReadDigits(p, 2, month) || !Take(p, '-') ||
+      !ReadDigits(p, 2, day) || !Take(p, 'T') || !ReadDigits(p, 2, hour) || !Take(p, ':') ||
+      !ReadDigits(p, 2, minute) || !Take(p, ':') || !ReadDigits(p, 2, second))
+    return false;
+  if (Take(p, '.')) {
+    if (*p < '0' || *p > '9') return false;
+    while (*p >= '0' && *p <= '9') ++p;
+  }
+  int32_t zone = 0;
+  if (*p == '+' || *p == '-') {
+    const int32_t sign = *p++ == '-' ? -1 : 1;
+    int32_t zoneHours = 0, zoneMinutes = 0;
+    if (!ReadDigits(p, 2, zoneHours) || !Take(p, ':') || !ReadDigits(p, 2, zoneMinutes) || zoneHours > 14 ||
+        zoneMinutes > 59)
+      return false;
+    zone = sign * (zoneHours * 3600 + zoneMinutes * 60);
+  } else {
+    Take(p, 'Z');
+  }
+  while (IsXmlSpace(*p)) ++p;
+  if (*p != '\0' || year < 2000) return false;
+  // A field out of its range (month 13, 30 February, 24:00) does not come
+  // back the same from the seconds.
+  tDateTime time;
+  time.Year = static_cast<int16_t>(year);
+  time.Month = static_cast<int16_t>(month);
+  time.Day = static_cast<int16_t>(day);
+  time.Hour = static_cast<int16_t>(hour);
+  time.Minute = static_cast<int16_t>(minute);
+  time.Second = static_cast<int16_t>(second);
+  const int32_t seconds = time.ToSeconds();
+  tDateTime back;
+  back.FromSeconds(seconds);
+  if (seconds < 0 || back.Year != year || back.Month != month || back.Day != day || back.Hour != hour ||
+      back.Minute != minute || back.Second != second)
+    return false;
+  utcSeconds = int64_t(seconds) - zone;
+  return true;
+}
+
+// The point's time in the file is its creation time; a time that cannot be
+// read leaves the import's.
+void* SetTime(const char* text, void* context) {
+  int64_t utc = 0;
+  int32_t creation = 0;
+  if (ParseGpxTime(text, utc) && WaypointCreationTimeFromUtc(utc, creation))
+    StateOf(context).Point.CreationTime = creation;
   return context;
 }
 
@@ -314,7 +390,7 @@ void FinishTrack(void* context) {
 const tXmlElement kPointTable[] = {
     {"lat", nullptr, SetLatitude, nullptr},  {"lon", nullptr, SetLongitude, nullptr},
     {"name", nullptr, SetName, nullptr},     {"desc", nullptr, SetComment, nullptr},
-    {"type", nullptr, SetSymbol, nullptr},   {"time", nullptr, nullptr, nullptr},
+    {"type", nullptr, SetSymbol, nullptr},   {"time", nullptr, SetTime, nullptr},
     {"ele", nullptr, SetElevation, nullptr}, {nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -332,7 +408,7 @@ const tXmlElement kCoordTable[] = {
 const tXmlElement kLocPointTable[] = {
     {"lat", nullptr, SetLatitude, nullptr},    {"lon", nullptr, SetLongitude, nullptr},
     {"name", kLocNameTable, nullptr, nullptr}, {"desc", nullptr, SetComment, nullptr},
-    {"type", nullptr, SetSymbol, nullptr},     {"time", nullptr, nullptr, nullptr},
+    {"type", nullptr, SetSymbol, nullptr},     {"time", nullptr, SetTime, nullptr},
     {"coord", kCoordTable, nullptr, nullptr},  {nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -425,6 +501,7 @@ int32_t ParseOpened(tXmlReader& reader, bool isXml, tMailAddress requester) {
   // to hold) is reported as unreadable, so nothing of it stays: the user
   // is not left to find out which part of it made it into the store.
   const bool whole = reader.IsWhole();
+  const bool endedEarly = reader.EndedInsideElement();
   reader.Close();
   if (!whole) {
     TakeBack(state);
@@ -434,6 +511,9 @@ int32_t ParseOpened(tXmlReader& reader, bool isXml, tMailAddress requester) {
   // closed as its end tag would have done.
   if (state.Route >= 0) FinishRoute(&state);
   if (state.Trail >= 0) FinishTrack(&state);
+  // A file cut short keeps what it held, and the user hears that it ended
+  // early unless the store refused something, which says more.
+  if (state.Result == kUserDataDone && endedEarly) return kUserDataEndedEarly;
   return state.Result;
 }
 

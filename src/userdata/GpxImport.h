@@ -20,12 +20,14 @@ inline constexpr int32_t kMaxImportNameBytes = 260;
 
 // Imports a file of the card folder by its plain name: 0, 1 (the name is
 // refused or the file cannot be opened), 2 (not an XML document, or one that
-// could not be read whole: nothing of it is kept) or 3 (at least one item
-// was not stored; the rest of the file is still imported).
+// could not be read whole: nothing of it is kept), 3 (at least one item was
+// not stored; the rest of the file is still imported) or 6 (the file ends
+// inside an element, cut short: what came before its end is kept, the item
+// cut is closed as its end tag would have done).
 int32_t ImportGpxOrLoc(int32_t device, const tString& fileName, tMailAddress requester);
 // The same for a file a storage device listed, by its flash file id: the
 // file is reached by the bytes the device found, whatever its name's text
-// shows (0, 1, 2 or 3 as above).
+// shows (0, 1, 2, 3 or 6 as above).
 int32_t ImportListedGpxOrLoc(int32_t fileId, tMailAddress requester);
 // The same over bytes in memory, for the tests and the fuzz target.
 int32_t ImportGpxOrLocBuffer(const void* data, int32_t size, tMailAddress requester);

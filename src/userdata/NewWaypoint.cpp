@@ -1,5 +1,7 @@
 #include "userdata/NewWaypoint.h"
 
+#include <cstdint>
+
 #include "events/PackageEventGenerator.h"
 #include "gps/GPSState.h"
 #include "kernel/MercatorPoint.h"
@@ -15,6 +17,14 @@ constexpr int32_t kStorageAllSlotsUsed = 3;
 int32_t NewWaypointSymbol() { return tPackageEventGenerator().GetNewWaypointValue(); }
 
 int32_t WaypointCreationTimeNow() { return GetGPSState().GetTimeSeconds(); }
+
+bool WaypointCreationTimeFromUtc(int64_t utcSeconds, int32_t& creationTime) {
+  tGPSState& gps = GetGPSState();
+  const int64_t local = utcSeconds + gps.GetUtcOffset() + gps.GetDstOffset();
+  if (local < 0 || local > INT32_MAX) return false;
+  creationTime = static_cast<int32_t>(local);
+  return true;
+}
 
 int32_t StoreNewWaypoint(int32_t language, const tMercatorPoint& position, int32_t altitude, float depth,
                          int16_t& slot, tWaypointRecord& record) {

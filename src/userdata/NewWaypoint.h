@@ -28,6 +28,10 @@ int32_t StoreNewWaypoint(int32_t language, const tMercatorPoint& position, int32
 
 // Now, as a waypoint's creation time: seconds since 2000-01-01 00:00 local.
 int32_t WaypointCreationTimeNow();
+// A UTC time (seconds since 2000-01-01 00:00 UTC) as a creation time, by the
+// clock's present offset from UTC (time zone and daylight saving); false
+// when the result falls outside what a creation time holds.
+bool WaypointCreationTimeFromUtc(int64_t utcSeconds, int32_t& creationTime);
 
 // The default symbol of the next new waypoint (record 89, as the event
 // generator keeps it).

@@ -24,6 +24,7 @@ enum eUserDataResult : int32_t {
   kUserDataStorageFailed = 3,  // a data-storage call failed; save: the file cannot be created
   kUserDataNoBuffer = 4,       // the transfer buffer cannot be had, or the data outgrow it
   kUserDataNotWritten = 5,     // a block of the file was refused (a full card)
+  kUserDataEndedEarly = 6,     // load: the file ended inside an element; what came before it is kept
 };
 
 // Section bits of the flags: the file, the transfer and the requests share them.

@@ -293,6 +293,32 @@ TEST(XmlReaderTest, MalformedInputEndsTheWalk) {
   EXPECT_EQ(reader.Depth(), 0);
 }
 
+// A document cut short inside an element is told from a whole one, and
+// the elements left open still get their end handlers.
+TEST(XmlReaderTest, ADocumentCutShortInsideAnElementIsToldFromAWholeOne) {
+  const struct {
+    std::string Document;
+    bool EndedInside;
+    bool PointEnded;
+  } cases[] = {
+      {"<?xml?>\n<gpx><wpt lat=\"1\"><name>a</name></wpt></gpx>\n", false, true},
+      {"<?xml?>\n<anglerange>1,2</anglerange>\n", false, false},
+      {"<?xml?>\n<gpx><wpt lat=\"1\"><name>a</name></wpt>", true, true},
+      {"<?xml?>\n<gpx><wpt lat=\"1\"><name>a", true, true},
+      {"<?xml?>\n<gpx><wpt lat=\"1\" lo", true, true},
+  };
+  for (const auto& c : cases) {
+    tLog log;
+    tXmlReader reader;
+    ASSERT_TRUE(reader.OpenBuffer(c.Document.data(), static_cast<int32_t>(c.Document.size())));
+    reader.Parse(kRoot, &log, nullptr, nullptr);
+    EXPECT_EQ(reader.EndedInsideElement(), c.EndedInside) << c.Document;
+    EXPECT_TRUE(reader.IsWhole()) << c.Document;
+    EXPECT_EQ(std::count(log.Lines.begin(), log.Lines.end(), "end"), c.PointEnded ? 1 : 0) << c.Document;
+    reader.Close();
+  }
+}
+
 TEST(XmlReaderTest, FindElementName) {
   int32_t index = -1;
   EXPECT_TRUE(FindXmlElementName(kRoot, "gpx", &index));

@@ -17,13 +17,16 @@
 #include <vector>
 
 #include "UserDataTestSupport.h"
+#include "gps/GPSState.h"
 #include "gps/Positions.h"
+#include "kernel/DateTime.h"
 #include "kernel/Maths.h"
 #include "kernel/PathsConfig.h"
 #include "platform/HostFileIo.h"
 #include "search/PoiIcons.h"
 #include "storage/flash/FlashTestFolder.h"
 #include "userdata/GpxImport.h"
+#include "userdata/NewWaypoint.h"
 #include "userdata/UserDataFormat.h"
 
 namespace {
@@ -254,6 +257,79 @@ TEST_F(GpxImportTest, ADocumentOnOneLineImportsEveryPointAndQuotesOfBothKinds) {
   EXPECT_EQ(Utf8(stored[299].Name), "Mark 299");
   EXPECT_EQ(stored[299].Position, At(2.99, 2));
   EXPECT_EQ(Utf8(stored[299].Comment), "Bob's");
+}
+
+// A point's time in the file is its creation time, in the unit's local
+// time as every creation time; one that cannot be read leaves the import's.
+TEST_F(GpxImportTest, APointKeepsTheTimeTheFileGivesIt) {
+  tDateTime newYear;
+  newYear.Year = 2024;
+  tGPSState& gps = GetGPSState();
+  const int32_t local = newYear.ToSeconds() + gps.GetUtcOffset() + gps.GetDstOffset();
+  const int32_t importTime = WaypointCreationTimeNow();
+  ASSERT_NE(local, importTime);
+  const struct {
+    const char* Time;
+    int32_t Created;
+  } cases[] = {
+      {"2024-01-01T00:00:00Z", local},
+      {"2024-01-01T02:30:00.250+02:30", local},
+      {" 2023-12-31T19:00:00-05:00 ", local},
+      {"2024-01-01T00:00:00", local},
+      {"", importTime},
+      {"yesterday", importTime},
+      {"2024-02-30T00:00:00Z", importTime},
+      {"1999-12-31T23:59:59Z", importTime},
+      {"2024-01-01T00:00:00Zulu", importTime},
+  };
+  std::string points;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    points += "<wpt lat=\"1\" lon=\"" + std::to_string(i) + "\"><name>P" + std::to_string(i) +
+              "</name><time>" + cases[i].Time + "</time></wpt>\n";
+  points += "<rte><rtept lat=\"2\" lon=\"2\"><time>2024-01-01T00:00:00Z</time></rtept></rte>";
+  ASSERT_EQ(Import(Gpx(points)), kUserDataDone);
+  const std::vector<tWaypointRecord> stored = StoredWaypoints();
+  ASSERT_EQ(stored.size(), std::size(cases) + 1);
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(stored[i].CreationTime, cases[i].Created) << cases[i].Time;
+  EXPECT_EQ(stored.back().CreationTime, local) << "a route point";
+  // Its time makes a point imported again the one stored before.
+  ASSERT_EQ(Import(Gpx("<wpt lat=\"1\" lon=\"0\"><name>P0</name><time>2024-01-01T00:00:00Z</time></wpt>")),
+            kUserDataDone);
+  EXPECT_EQ(StoredWaypoints().size(), std::size(cases) + 1);
+}
+
+// A file cut short keeps what it held up to its end, the item cut closed as
+// its end tag would have done, and says so.
+TEST_F(GpxImportTest, AFileCutShortKeepsWhatItHeldAndSaysItEndedEarly) {
+  const std::string whole =
+      "<wpt lat=\"1\" lon=\"1\"><name>w</name></wpt><rte><name>R</name><rtept lat=\"2\" "
+      "lon=\"2\"></rtept><rtept lat=\"2\" lon=\"3\"></rtept></rte><trk><name>T</name><trkseg>" +
+      TrackPoints(3);
+  const std::string cuts[] = {"<trkpt lat=\"0.5\" lo", "", "</trkseg>"};
+  for (const std::string& cut : cuts) {
+    SCOPED_TRACE(cut);
+    DataStorage.DeleteAllRoutes();
+    DataStorage.DeleteAllTrails();
+    DataStorage.DeleteAllWaypoints();
+    const std::string document = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\">\n" + whole + cut;
+    EXPECT_EQ(Import(document), kUserDataEndedEarly);
+    EXPECT_EQ(StoredWaypointNames().size(), 3u);
+    ASSERT_EQ(RouteCount(), 1);
+    int16_t legs = 0;
+    DataStorage.GetRouteLegCount(SlotAt(0), legs);
+    EXPECT_EQ(legs, 2);
+    ASSERT_EQ(TrailCount(), 1);
+    EXPECT_EQ(TrailPointsOf(SlotAt(0, true)).size(), 3u);
+    tString name;
+    DataStorage.GetTrailName(SlotAt(0, true), name);
+    EXPECT_EQ(Utf8(name), "T");
+  }
+  // Cut short and refused room as well: the room is what the user can mend.
+  DataStorage.DeleteAllWaypoints();
+  tStoreFull full;
+  EXPECT_EQ(Import("<?xml version=\"1.0\"?><gpx><wpt lat=\"1\" lon=\"1\"></wpt><trk>"),
+            kUserDataStorageFailed);
 }
 
 TEST_F(GpxImportTest, ADocumentWithoutADeclarationIsRefused) {

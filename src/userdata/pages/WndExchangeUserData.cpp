@@ -37,14 +37,15 @@ constexpr int32_t kOverwritePhrase = 1145, kOverwriteHelp = 1155, kKeepFileHelp 
 
 // The error message of each result code from 1 on, each naming its cause:
 // a save that a full card stopped says the card is full; a load whose file
-// could not be opened, could not be read, or did not fit in the store says
-// which of these it was.
+// could not be opened, could not be read, did not fit in the store or ended
+// early says which of these it was. 0: a code the request never answers.
 constexpr int32_t kPhraseCardFull = 1454, kPhraseWriteProtected = 1455, kPhraseNotWritten = 1456,
                   kPhraseNotTransferred = 1460, kPhraseNotRead = 271;
-constexpr int32_t kPhraseNotOpened = 2150, kPhraseNotAllStored = 2151;
+constexpr int32_t kPhraseNotOpened = 2150, kPhraseNotAllStored = 2151, kPhraseEndedEarly = 2152;
 constexpr int32_t kSaveMessages[] = {kPhraseNotWritten,     kPhraseWriteProtected, kPhraseNotWritten,
                                      kPhraseNotTransferred, kPhraseCardFull,       kPhraseNotWritten};
-constexpr int32_t kLoadMessages[] = {kPhraseNotOpened, kPhraseNotRead, kPhraseNotAllStored};
+constexpr int32_t kLoadMessages[] = {kPhraseNotOpened, kPhraseNotRead, kPhraseNotAllStored, 0, 0,
+                                     kPhraseEndedEarly};
 
 // text with its first token replaced, when the token occurs.
 tString ReplaceToken(const tString& text, const char* token, const tString& value) {
@@ -357,7 +358,7 @@ bool tWndExchangeUserData::Report(int32_t result, const int32_t* messages, int32
     ShowButtons(false);
     return true;
   }
-  if (result >= 1 && result <= count) {
+  if (result >= 1 && result <= count && messages[result - 1] != 0) {
     LastChild = ShowNotice(this, kErrorTitle, messages[result - 1], kErrorIcon, kOkPhrase);
     return false;
   }

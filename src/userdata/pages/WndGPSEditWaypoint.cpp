@@ -32,7 +32,7 @@ constexpr int32_t kSymbolHelp = 1039, kPositionHelp = 1239;
 constexpr int32_t kConfirmPhrase = 721, kConfirmHelp = 1034;
 constexpr int32_t kLeavePhrase = 1416, kLeaveNewHelp = 1240, kLeaveHelp = 690;
 constexpr int32_t kStoredTitle = 961, kNewAtCursorTitle = 997, kNewTitle = 998;
-constexpr int32_t kIncompleteMessage = 1448, kUnreadableMessage = 1447;
+constexpr int32_t kIncompleteMessage = 1448, kUnreadableMessage = 1447, kNoPositionFixMessage = 1491;
 constexpr int32_t kNoMemoryMessage = 555, kFullMessage = 1564;
 constexpr int32_t kFixPhrase = 1426;
 constexpr int32_t kMaximumNameLength = 25;
@@ -156,7 +156,6 @@ void tWndGPSEditWaypoint::OnOpen() {
     if (!PositionKnown) {
       Record.Elevation = 0;
       Record.Depth = kNoDepthValue;
-      Record.CreationTime = 0;
       const tChartCursor cursor = tPackageEventGenerator::GetChartCursor();
       if (AtCursor) {
         Record.Position = cursor.Position;
@@ -165,6 +164,9 @@ void tWndGPSEditWaypoint::OnOpen() {
         PositionKnown = VesselPosition(Record.Position);
       }
     }
+    // A new waypoint is made now unless the window that prepared it said
+    // when (the chart's ENTER does; a menu or the create window does not).
+    if (Record.CreationTime == 0) Record.CreationTime = WaypointCreationTimeNow();
   } else {
     storage.GetWaypoint(Slot, Record);
     PositionKnown = true;
@@ -248,13 +250,15 @@ int32_t tWndGPSEditWaypoint::ValidatePosition() {
 void tWndGPSEditWaypoint::Close() {
   if (PositionEdited) Check = ValidatePosition();
   if (Check == kIncomplete || Check == kUnreadable) {
+    // A new waypoint that found no fix and had no position typed: say why,
+    // as ENTER on the chart does.
+    int32_t message = Check == kIncomplete ? kIncompleteMessage : kUnreadableMessage;
+    if (Check == kIncomplete && !PositionKnown && !PositionEdited) message = kNoPositionFixMessage;
     const tString buttons[kPopupButtonSlots] = {Phrase(kFixPhrase, Language), Phrase(kLeavePhrase, Language),
                                                 tString(), tString()};
     const tString helps[kPopupButtonSlots];
-    LastChild = NewChildWindow<tWndPopupBox>(
-        this, Phrase(kErrorTitle, Language),
-        Phrase(Check == kIncomplete ? kIncompleteMessage : kUnreadableMessage, Language), kErrorIcon, 0, true,
-        int16_t(1), buttons, false, false, helps);
+    LastChild = NewChildWindow<tWndPopupBox>(this, Phrase(kErrorTitle, Language), Phrase(message, Language),
+                                             kErrorIcon, 0, true, int16_t(1), buttons, false, false, helps);
     return;
   }
   if (Check == kMoved) Record.CreationTime = WaypointCreationTimeNow();

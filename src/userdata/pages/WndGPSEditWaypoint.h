@@ -1,8 +1,11 @@
 #pragma once
 // The waypoint editor {1, 2003}: the name, the symbol and the position of a
-// new or a stored waypoint. Confirming checks a typed position, stores the
-// waypoint, sends a new one on NMEA 2000, tells navigation and announces
-// the change (event 49); leaving stores nothing.
+// new or a stored waypoint. The window's own close (Close: OK, the menu's
+// confirming row, EXIT, a position chosen on the chart) checks a typed
+// position, stores the waypoint, sends a new one on NMEA 2000, tells
+// navigation and announces the change (event 49). Only Cancel, the menu's
+// other row and the position question's second answer leave without
+// storing.
 //
 // Thread ownership: the group manager's task under the window lock. The
 // NMEA 2000 node is called under the host lock.

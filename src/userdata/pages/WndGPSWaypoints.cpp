@@ -37,7 +37,7 @@ using namespace waypointpages;
 
 namespace {
 
-constexpr int32_t kListEvents[] = {12, 43, 77, 78, 79, 80, 81};
+constexpr int32_t kListEvents[] = {12, 43, kUserDataChanged, 77, 78, 79, 80, 81};
 enum : int32_t {
   kFixEvent = 12,
   kStoredWaypointsChanged = 43,
@@ -210,6 +210,7 @@ void tWndGPSWaypoints::OnOpen() {
 }
 
 void tWndGPSWaypoints::RebuildList(int32_t select) {
+  StoreChanged = false;
   SelectSlot = int16_t(select);
   tListView* list = List();
   if (list) list->Clear();
@@ -314,7 +315,18 @@ void tWndGPSWaypoints::SelectRow(int32_t row) {
   list->SelectedRow = row;
 }
 
+// Waypoints changed elsewhere (one received on NMEA 0183, another page):
+// the open list shows what the store holds, its selection kept. Not before
+// the first fill, which reads the store anyway, nor while a question waits:
+// its answer acts on the rows it named.
+void tWndGPSWaypoints::FollowStore() {
+  if (!StoreChanged || FirstFillPending || Pending != kNoQuestion) return;
+  RefillNeeded = true;
+  RebuildList(SortOutstanding ? SelectSlot : SelectedSlot());
+}
+
 void tWndGPSWaypoints::RefreshBeforeDraw() {
+  FollowStore();
   if (FirstFillPending && !SortOutstanding) {
     tEventGenerator& generator = EventGenerator();
     int16_t selected = -1;
@@ -741,6 +753,7 @@ void tWndGPSWaypoints::TakeAnsweredSort() {
 
 void tWndGPSWaypoints::DrawRegion(bool filled, int32_t second, int16_t bottom, int32_t fourth, bool tabHeader,
                                   int16_t tabX, int16_t tabWidth, bool tabSelected) {
+  FollowStore();
   TakeAnsweredSort();
   tWindow::DrawRegion(filled, second, bottom, fourth, tabHeader, tabX, tabWidth, tabSelected);
 }
@@ -765,11 +778,16 @@ void tWndGPSWaypoints::OnEvent(int32_t event) {
       EndFind();
       SelectRow(RememberedWaypoint);
       break;
+    case kUserDataChanged:
+      StoreChanged = true;
+      FollowStore();
+      break;
     case kSorted: FillRows(); break;
     case kFixEvent:
       // A sort answered before the page listened (a tab opens before its
       // tabbed page is shown) is taken with the next fix.
       TakeAnsweredSort();
+      FollowStore();
       break;
     default: break;
   }

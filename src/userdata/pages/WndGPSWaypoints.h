@@ -86,6 +86,8 @@ public:
   void RebuildList(int32_t select);
   void FillRows();
   void RefreshBeforeDraw();
+  // Rebuilds once the store changed elsewhere, when the page may.
+  void FollowStore();
   void UpdateVisibleDistances();
   // The characters that may follow the find text before its cursor, ended
   // by a line feed; handed to the keyboard.
@@ -115,6 +117,8 @@ public:
   int16_t SelectSlot = -1;
   bool RefillNeeded = true;
   bool FirstFillPending = true;
+  // The store changed since the rows were last asked for (event 49).
+  bool StoreChanged = false;
   bool SortOutstanding = false;
   bool ColumnsBuilt = false;
   bool LayerHintShown = false;

@@ -522,9 +522,9 @@ TEST_F(TrailPagesTest, EachResultCodeBringsItsNotice) {
   // Save: 1, 3 and 6 the file could not be written, 2 the card is write
   // protected, 4 the data could not be transferred, 5 the card is full.
   // Load: 1 the file could not be opened, 2 it could not be read, 3 not all
-  // of it could be stored.
+  // of it could be stored, 6 it ended early.
   const tCase cases[] = {{45, 1, 1456}, {45, 2, 1455}, {45, 3, 1456}, {45, 4, 1460}, {45, 5, 1454},
-                         {45, 6, 1456}, {43, 1, 2150}, {43, 2, 271},  {43, 3, 2151}};
+                         {45, 6, 1456}, {43, 1, 2150}, {43, 2, 271},  {43, 3, 2151}, {43, 6, 2152}};
   for (const tCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Event << "/" << c.Result);
     tRef<tWndExchangeUserData> page = OpenExchange(c.Event == 43);

@@ -179,17 +179,25 @@ TEST_F(WaypointEditorTest, TheNameIsTypedOnTheOnScreenKeyboard) {
   EXPECT_EQ(Text(stored.Name), "REEF");
 }
 
+// Without a fix the question says so, as ENTER on the chart does, until a
+// position is typed; a typed one is questioned for what it lacks.
 TEST_F(WaypointEditorTest, AnIncompleteOrUnreadablePositionIsQuestionedAndNothingIsStored) {
   SetVessel(0.0, 0.0, false);
   tRef<tWndGPSEditWaypoint> editor = Open(-1, tWaypointPickRequest{}, false);
   ASSERT_TRUE(editor);
-  EXPECT_NE(Text(editor->PositionEntry()->GetLatitudeText()).find('-'), std::string::npos);
+  const tString blank = editor->PositionEntry()->GetLatitudeText();
+  EXPECT_NE(Text(blank).find('-'), std::string::npos);
+  editor->Close();
+  EXPECT_EQ(Message(editor->LastChild), PhraseOf(1491));
+
+  // A longitude typed, the latitude left blank.
+  tString latitude, longitude;
+  Texts(At(0.5), latitude, longitude);
+  TypePosition(*editor, blank, longitude);
   editor->Close();
   EXPECT_EQ(Message(editor->LastChild), PhraseOf(1448));
 
   // A latitude of 95 degrees.
-  tString latitude, longitude;
-  Texts(At(0.5), latitude, longitude);
   latitude.Delete(3, 4);
   latitude.Insert(3, tString("95"));
   TypePosition(*editor, latitude, longitude);
@@ -198,6 +206,37 @@ TEST_F(WaypointEditorTest, AnIncompleteOrUnreadablePositionIsQuestionedAndNothin
   editor->OnDialogResult(2);  // leave
   EXPECT_EQ(WaypointCount(), 0);
   EXPECT_TRUE(Owner->Events.empty());
+}
+
+// A new waypoint is dated when it is made, whether the editor opened on
+// nothing (a menu's "New waypoint...") or on a position another window
+// prepared without a time (the create window); a time the window gave
+// (the chart's ENTER) stays.
+TEST_F(WaypointEditorTest, ANewWaypointKeepsTheTimeItWasMade) {
+  const int32_t now = WaypointCreationTimeNow();
+  ASSERT_NE(now, 0);
+  tWaypointRecord prepared;
+  prepared.Position = At(0.5);
+  prepared.Depth = waypointpages::kNoDepthValue;
+  tWaypointRecord dated = prepared;
+  dated.CreationTime = 5;
+  const struct {
+    const char* Way;
+    const tWaypointRecord* Record;
+    int32_t Created;
+  } cases[] = {
+      {"no record", nullptr, now}, {"an undated record", &prepared, now}, {"a dated record", &dated, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Way);
+    tRef<tWndGPSEditWaypoint> editor = c.Record ? Open(-1, *c.Record, tWaypointPickRequest{}, false)
+                                                : Open(-1, tWaypointPickRequest{}, false);
+    ASSERT_TRUE(editor);
+    Press(*editor, kCommandEnterPress);
+    ASSERT_GE(editor->StoredSlot, 0);
+    tWaypointRecord stored;
+    ASSERT_EQ(tInterfaceDataStorage().GetWaypoint(editor->StoredSlot, stored), 0);
+    EXPECT_EQ(stored.CreationTime, c.Created);
+  }
 }
 
 TEST_F(WaypointEditorTest, AnUntouchedStoredWaypointStoresAndAnnouncesNothing) {

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "WaypointPagesFixture.h"
+#include "events/EventListeners.h"
 #include "userdata/WaypointDeletion.h"
 #include "userdata/WaypointSortMode.h"
 #include "userdata/pages/WndGPSEditWaypoint.h"
@@ -135,6 +136,34 @@ TEST_F(WaypointPagesTest, DeletingARowSelectsTheRowAboveAndTheOnlyRowLeavesNothi
   const int32_t flutters = Posted(kMsgGMKeyFlutter);
   Press(*page, kCommandEnterPress);
   EXPECT_EQ(Posted(kMsgGMKeyFlutter), flutters + 1);
+}
+
+// A waypoint stored while the list is open (a WPL sentence stores it and
+// announces event 49) is listed at once, the selection kept; while a
+// question waits, the rows it named stay until it is answered.
+TEST_F(WaypointPagesTest, AWaypointStoredElsewhereIsListedWhileTheListIsOpen) {
+  StoreAll(kHarbour);
+  tRef<tWndGPSWaypoints> page = OpenList();
+  ASSERT_TRUE(page);
+  for (int i = 0; i < 2; ++i) Press(*page, kCommandDownPress);
+  const int16_t selected = int16_t(page->SelectedSlot());
+  Store({"Foxtrot", 0.01});
+  tEventListeners::NotifyEvent(waypointpages::kUserDataChanged);
+  Settle(*page);
+  EXPECT_EQ(Names(*page),
+            (std::vector<std::string>{"Foxtrot", "Echo", "Charlie", "Bravo", "alpha", "Delta"}));
+  EXPECT_EQ(page->SelectedSlot(), selected);
+
+  page->RunCommand(tWndGPSWaypoints::kDelete);
+  Store({"Golf", 2.0});
+  tEventListeners::NotifyEvent(waypointpages::kUserDataChanged);
+  EXPECT_FALSE(page->SortOutstanding) << "rebuilt under the question";
+  EXPECT_EQ(page->RowCount(), 6);
+  page->OnDialogResult(2);  // keep the waypoint
+  page->Draw();
+  Settle(*page);
+  EXPECT_EQ(page->RowCount(), 7);
+  EXPECT_EQ(page->SelectedSlot(), selected);
 }
 
 TEST_F(WaypointPagesTest, ADismissedDeleteAllDeletesNothingAndTheWaitBoxClosingDeletesAll) {
