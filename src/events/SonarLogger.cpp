@@ -20,7 +20,9 @@
 #include "platform/HostPath.h"
 #include "sonar/PackageSonar.h"
 #include "sonar/SonarMessages.h"
+#include "storage/flash/Device.h"
 #include "storage/flash/FileWrite.h"
+#include "storage/flash/FlashStore.h"
 #include "storage/flash/PackageFlash.h"
 #include "storage/values/DataValue.h"
 
@@ -150,6 +152,16 @@ bool ClimbsOut(const tString& name) {
   }
 }
 
+// The card device lists the log at the size it was created with; once the
+// log is closed it takes the size the frames gave it.
+void TellCardDevice(const tSonarLogSettings& settings, int32_t closedHandle) {
+  constexpr int32_t kSonarLogNoteFlag = 1;
+  tRef<tDevice> card = GetFlashStore().GetDevice(settings.GetCardDevice());
+  if (!card) return;
+  card->NoteHostFile(NameOnDevice(settings.FileName), closedHandle, kSonarLogNoteFlag);
+  card->NoteHostFileDone(closedHandle);
+}
+
 int32_t GpsStamp() {
   tEventGenerator& generator = EventGenerator();
   tLockScope lock(generator.Lock);
@@ -240,8 +252,10 @@ void tSonarLogger::Finish(bool flush, bool store) {
     }
     bytesBuffered_ = 0;
     buffer_ = tRef<uint8_t>();
+    const int32_t closed = file_;
     PosixClose(file_);
     file_ = -1;
+    TellCardDevice(settings_, closed);
     // A failed final write asked for a stop of its own; this is it.
     stopPending_ = false;
   }

@@ -9,7 +9,8 @@
 // (file open; the next column's frame carries the date-and-time stamp,
 // then the file closes). A file that would grow past the size limit closes
 // before the frame that would cross it, and logging goes on in the next
-// free name of its stem, so every file reads frame by frame.
+// free name of its stem, so every file reads frame by frame. A closed file
+// is reported to its card device, which lists it at its size from then on.
 //
 // One recorder, a member of the sonar data sub-object; every operation
 // takes the event generator's lock (recursive) itself.
