@@ -204,6 +204,14 @@ void tSonarLogger::OpenFile() {
     StopNow(true);
     return;
   }
+  // A card the unit no longer has (taken out, not yet mounted) would take
+  // frames nobody can list or replay: there is nothing to record to.
+  const tCardSpace card = QueryCard(settings_.GetCardDevice());
+  if (!card.Ready || !card.Writable) {
+    TellUser("Failed to open sonar log file to save to: %s", name.Get());
+    StopNow(true);
+    return;
+  }
   if (!settings_.FileExists()) {
     // Created through the flash package first, so that the card's file list
     // knows it.
@@ -265,6 +273,13 @@ void tSonarLogger::Finish(bool flush, bool store) {
   const tSonarLogSettings stored = settings_;
   tPackageEventGenerator().SaveSonarLogging(stored);
   tInterfaceGroupManager().OptionsChanged();
+}
+
+void tSonarLogger::OnDeviceRemoved(int32_t deviceIndex) {
+  tLockScope lock(EventGenerator().Lock);
+  if (!settings_.LoggingOn || deviceIndex != settings_.GetCardDevice()) return;
+  DebugPrint("Sonar log card removed: %s", settings_.FileName.ToUtf8().Get());
+  StopNow(true);
 }
 
 void tSonarLogger::FillHeader(const tRangeCellColumn& column, uint32_t now) {

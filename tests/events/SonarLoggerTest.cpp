@@ -18,9 +18,11 @@
 
 #include "SonarLogFixture.h"
 #include "events/PackageEventGenerator.h"
+#include "events/StorageWatcher.h"
 #include "platform/DebugOutput.h"
 #include "sonar/PackageSonar.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
+#include "storage/flash/FlashMessages.h"
 #include "storage/flash/PackageFlash.h"
 
 namespace {
@@ -325,6 +327,42 @@ TEST_F(SonarLoggerTest, TheCardListsAClosedLogAtItsSize) {
   Logger().SetSizeLimit(kSonarLogSizeLimit);
   EXPECT_EQ(ListedSizes("long.sl2"), std::vector<int32_t>{8 + 2 * 1144});
   EXPECT_EQ(ListedSizes("long[0].sl2"), std::vector<int32_t>{8 + 1144});
+}
+
+// Nothing recorded reaches a card the unit does not have: a recording
+// stops when its card is taken out, and none starts while the unit sees no
+// card, even where the drive's folder would still take files (a card
+// folder that can no longer be listed). Settings record 11, which the
+// pages show, says logging is off.
+TEST_F(SonarLoggerTest, NoRecordingWithoutItsCard) {
+  tPackageEventGenerator proxy;
+  auto storedOn = [] {
+    tSonarLogSettings stored;
+    tPackageEventGenerator().LoadSonarLogging(stored);
+    return stored.LoggingOn;
+  };
+  proxy.SaveSonarLogging(On("D:\\out.sl2"));
+  Logger().LogPing(Column(1000, 0));
+  tStorageWatcher& watcher = EventGenerator().StorageWatcher;
+  watcher.OnFlashNotice(kMsgFLDeviceRemoved, tRef<tMsgFLDeviceRemoved>::New(int16_t(0), int16_t(0)));
+  EXPECT_TRUE(Logger().IsLogging()) << "another device went";
+
+  std::filesystem::remove_all(card_);
+  GetFlashStore().PingDevices();
+  watcher.OnFlashNotice(kMsgFLDeviceRemoved, tRef<tMsgFLDeviceRemoved>::New(int16_t(0), kCardDevice));
+  EXPECT_FALSE(Logger().IsLogging());
+  EXPECT_FALSE(Logger().IsFileOpen());
+  EXPECT_FALSE(storedOn());
+
+  // The unit looks for its card where there is none; the drive still
+  // reaches the old folder.
+  folder_.Folder("card");
+  tFlashTestFolder::SetSlot(tFlashTestFolder::kCardSlot, folder_.Root + "/elsewhere/");
+  GetFlashStore().PingDevices();
+  proxy.SaveSonarLogging(On("D:\\never.sl2"));
+  EXPECT_FALSE(Logger().IsLogging());
+  EXPECT_FALSE(storedOn());
+  EXPECT_FALSE(std::filesystem::exists(card_ + "never.sl2"));
 }
 
 TEST_F(SonarLoggerTest, TimeLeftOnTheCard) {
