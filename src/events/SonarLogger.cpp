@@ -20,7 +20,9 @@
 #include "platform/HostPath.h"
 #include "sonar/PackageSonar.h"
 #include "sonar/SonarMessages.h"
+#include "storage/flash/Device.h"
 #include "storage/flash/FileWrite.h"
+#include "storage/flash/FlashStore.h"
 #include "storage/flash/PackageFlash.h"
 #include "storage/values/DataValue.h"
 
@@ -150,6 +152,16 @@ bool ClimbsOut(const tString& name) {
   }
 }
 
+// The card device lists the log at the size it was created with; once the
+// log is closed it takes the size the frames gave it.
+void TellCardDevice(const tSonarLogSettings& settings, int32_t closedHandle) {
+  constexpr int32_t kSonarLogNoteFlag = 1;
+  tRef<tDevice> card = GetFlashStore().GetDevice(settings.GetCardDevice());
+  if (!card) return;
+  card->NoteHostFile(NameOnDevice(settings.FileName), closedHandle, kSonarLogNoteFlag);
+  card->NoteHostFileDone(closedHandle);
+}
+
 int32_t GpsStamp() {
   tEventGenerator& generator = EventGenerator();
   tLockScope lock(generator.Lock);
@@ -188,6 +200,14 @@ void tSonarLogger::Start(const tSonarLogSettings& settings) {
 void tSonarLogger::OpenFile() {
   const tCharRef name = settings_.FileName.ToUtf8();
   if (ClimbsOut(settings_.FileName)) {
+    TellUser("Failed to open sonar log file to save to: %s", name.Get());
+    StopNow(true);
+    return;
+  }
+  // A card the unit no longer has (taken out, not yet mounted) would take
+  // frames nobody can list or replay: there is nothing to record to.
+  const tCardSpace card = QueryCard(settings_.GetCardDevice());
+  if (!card.Ready || !card.Writable) {
     TellUser("Failed to open sonar log file to save to: %s", name.Get());
     StopNow(true);
     return;
@@ -240,8 +260,10 @@ void tSonarLogger::Finish(bool flush, bool store) {
     }
     bytesBuffered_ = 0;
     buffer_ = tRef<uint8_t>();
+    const int32_t closed = file_;
     PosixClose(file_);
     file_ = -1;
+    TellCardDevice(settings_, closed);
     // A failed final write asked for a stop of its own; this is it.
     stopPending_ = false;
   }
@@ -251,6 +273,13 @@ void tSonarLogger::Finish(bool flush, bool store) {
   const tSonarLogSettings stored = settings_;
   tPackageEventGenerator().SaveSonarLogging(stored);
   tInterfaceGroupManager().OptionsChanged();
+}
+
+void tSonarLogger::OnDeviceRemoved(int32_t deviceIndex) {
+  tLockScope lock(EventGenerator().Lock);
+  if (!settings_.LoggingOn || deviceIndex != settings_.GetCardDevice()) return;
+  DebugPrint("Sonar log card removed: %s", settings_.FileName.ToUtf8().Get());
+  StopNow(true);
 }
 
 void tSonarLogger::FillHeader(const tRangeCellColumn& column, uint32_t now) {

@@ -9,7 +9,12 @@
 // (file open; the next column's frame carries the date-and-time stamp,
 // then the file closes). A file that would grow past the size limit closes
 // before the frame that would cross it, and logging goes on in the next
-// free name of its stem, so every file reads frame by frame.
+// free name of its stem, so every file reads frame by frame. A closed file
+// is reported to its card device, which lists it at its size from then on.
+//
+// Logging never claims to record what does not reach the card: it does not
+// start on a card that is not ready, and it stops (settings record 11 stored
+// off, the pages told) when a write fails or its card is taken out.
 //
 // One recorder, a member of the sonar data sub-object; every operation
 // takes the event generator's lock (recursive) itself.
@@ -72,6 +77,8 @@ public:
   // Completes a stop at once, pending or not (shutdown, a new file).
   void StopNow(bool flush);
   void LogPing(const tRangeCellColumn& column);
+  // A storage device went away: a log on it stops at once.
+  void OnDeviceRemoved(int32_t deviceIndex);
   // Writes the file through to the card when something was written.
   void CommitFile();
   // Seconds of recording the card still has room for beside what this log

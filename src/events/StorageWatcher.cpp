@@ -70,7 +70,7 @@ void tStorageWatcher::OnFlashNotice(int16_t number, const tMessageRef& message) 
   switch (number) {
     case kMsgFLFlashFilesChanged: OnFilesChanged(); break;
     case kMsgFLNewDeviceReady: OnDeviceReady(MessageAs<tMsgFLNewDeviceReady>(message)->DeviceIndex); break;
-    case kMsgFLDeviceRemoved: OnDeviceRemoved(); break;
+    case kMsgFLDeviceRemoved: OnDeviceRemoved(MessageAs<tMsgFLDeviceRemoved>(message)->DeviceIndex); break;
     case kMsgFLCopyFileUpdate: {
       const auto* update = MessageAs<tMsgFLCopyFileUpdate>(message);
       OnCopyProgress(update->FileId, update->BytesDone, update->TotalBytes);
@@ -122,8 +122,9 @@ void tStorageWatcher::OnDeviceReady(int32_t deviceIndex) {
   if (ready != 0 && mounted == 0) OpenUnknownFormatWindow();
 }
 
-void tStorageWatcher::OnDeviceRemoved() {
+void tStorageWatcher::OnDeviceRemoved(int32_t deviceIndex) {
   tLockScope lock(EventGenerator().Lock);
+  EventGenerator().SonarData.Logger.OnDeviceRemoved(deviceIndex);
   tInterfaceGroupManager manager;
   manager.OptionsChanged();
   manager.CloseWindow(kUnknownFormatWindow);

@@ -27,7 +27,8 @@ public:
   void OnFlashNotice(int16_t number, const tMessageRef& message);
   void OnFilesChanged();
   void OnDeviceReady(int32_t deviceIndex);
-  void OnDeviceRemoved();
+  // A sonar log recording to the device stops.
+  void OnDeviceRemoved(int32_t deviceIndex);
   void OnCopyProgress(int32_t fileId, int32_t done, int32_t total);
 
   static void SetOpenWindowHook(tOpenWindowHook hook);

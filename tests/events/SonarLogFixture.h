@@ -1,7 +1,7 @@
 #pragma once
 // The event generator on a fresh store with a card folder in a temporary
-// tree (its drive mapped, the flash devices mounted) and clocks the test
-// sets, for the sonar log and the sonar data tests.
+// tree (its drive mapped, fresh flash devices mounted on it) and clocks the
+// test sets, for the sonar log and the sonar data tests.
 
 #include <cstring>
 #include <string>
@@ -11,8 +11,10 @@
 #include "events/SonarLogger.h"
 #include "kernel/Time.h"
 #include "sonar/SonarMessages.h"
+#include "storage/flash/FlashInfo.h"
 #include "storage/flash/FlashStore.h"
 #include "storage/flash/FlashTestFolder.h"
+#include "storage/flash/PackageFlash.h"
 
 inline uint32_t& TestMilliseconds() {
   static uint32_t now = 1000;
@@ -33,6 +35,8 @@ protected:
                                      card_);
     folder_.Folder("card");
     MapCardDrive();
+    // Devices of this case's folders, listing only their files.
+    GetFlashStore().ResetForTest();
     GetFlashStore().Start();
     TestMilliseconds() = 1000;
     TestDateTime() = 0;
@@ -45,6 +49,7 @@ protected:
   void TearDown() override {
     tSonarLogger::SetClock({});
     EventGeneratorTest::TearDown();
+    GetFlashStore().ResetForTest();
   }
 
   static tSonarLogger& Logger() { return EventGenerator().SonarData.Logger; }
@@ -70,6 +75,30 @@ protected:
   }
 
   std::string Card(const std::string& name) const { return tFlashTestFolder::ReadFile(card_ + name); }
+
+  // What the card's file list says of a file name, entry by entry.
+  static std::vector<tFlashFileInfo> Listed(const std::string& name) {
+    std::vector<tFlashFileInfo> found;
+    tInterfaceFlash flash;
+    int16_t count = 0;
+    flash.GetFileCount(&count);
+    const std::string tail = "/" + name;
+    for (int16_t i = 0; i < count; ++i) {
+      tFlashFileInfo info;
+      if (flash.GetFileInfo(i, info) != 0 || info.DeviceIndex != kCardDevice) continue;
+      const std::string listed(info.Name.ToUtf8().Get());
+      if (listed.size() >= tail.size() && listed.compare(listed.size() - tail.size(), tail.size(), tail) == 0)
+        found.push_back(info);
+    }
+    return found;
+  }
+  static std::vector<int32_t> ListedSizes(const std::string& name) {
+    std::vector<int32_t> sizes;
+    for (const tFlashFileInfo& info : Listed(name)) sizes.push_back(info.Size);
+    return sizes;
+  }
+
+  static constexpr int16_t kCardDevice = 3;
 
   tFlashTestFolder folder_;
   std::string card_;

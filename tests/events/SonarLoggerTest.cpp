@@ -18,9 +18,11 @@
 
 #include "SonarLogFixture.h"
 #include "events/PackageEventGenerator.h"
+#include "events/StorageWatcher.h"
 #include "platform/DebugOutput.h"
 #include "sonar/PackageSonar.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
+#include "storage/flash/FlashMessages.h"
 #include "storage/flash/PackageFlash.h"
 
 namespace {
@@ -301,6 +303,68 @@ TEST_F(SonarLoggerTest, AFullFileGoesOnInTheNextFreeNameOfItsStem) {
   }
 }
 
+// The card lists a log at the size its frames gave it once the log is
+// closed, however it closed: stopped as the logging page stops it, recorded
+// over with fewer frames, or full and gone on in the next name. Browsing
+// and the replay both go by that size.
+TEST_F(SonarLoggerTest, TheCardListsAClosedLogAtItsSize) {
+  tPackageEventGenerator proxy;
+  tSonarLogSettings off = On("D:\\listed.sl2");
+  off.LoggingOn = false;
+  for (const int frames : {3, 1}) {
+    SCOPED_TRACE(frames);
+    proxy.SaveSonarLogging(On("D:\\listed.sl2"));
+    for (int i = 0; i < frames; ++i) Logger().LogPing(Column(1000, 0));
+    proxy.SaveSonarLogging(off);
+    ASSERT_EQ(Card("listed.sl2").size(), 8u + frames * 1144);
+    EXPECT_EQ(ListedSizes("listed.sl2"), std::vector<int32_t>{8 + frames * 1144});
+  }
+
+  proxy.SaveSonarLogging(On("D:\\long.sl2"));
+  Logger().SetSizeLimit(3000);
+  for (int i = 0; i < 3; ++i) Logger().LogPing(Column(1000, 0));
+  Logger().StopNow(true);
+  Logger().SetSizeLimit(kSonarLogSizeLimit);
+  EXPECT_EQ(ListedSizes("long.sl2"), std::vector<int32_t>{8 + 2 * 1144});
+  EXPECT_EQ(ListedSizes("long[0].sl2"), std::vector<int32_t>{8 + 1144});
+}
+
+// Nothing recorded reaches a card the unit does not have: a recording
+// stops when its card is taken out, and none starts while the unit sees no
+// card, even where the drive's folder would still take files (a card
+// folder that can no longer be listed). Settings record 11, which the
+// pages show, says logging is off.
+TEST_F(SonarLoggerTest, NoRecordingWithoutItsCard) {
+  tPackageEventGenerator proxy;
+  auto storedOn = [] {
+    tSonarLogSettings stored;
+    tPackageEventGenerator().LoadSonarLogging(stored);
+    return stored.LoggingOn;
+  };
+  proxy.SaveSonarLogging(On("D:\\out.sl2"));
+  Logger().LogPing(Column(1000, 0));
+  tStorageWatcher& watcher = EventGenerator().StorageWatcher;
+  watcher.OnFlashNotice(kMsgFLDeviceRemoved, tRef<tMsgFLDeviceRemoved>::New(int16_t(0), int16_t(0)));
+  EXPECT_TRUE(Logger().IsLogging()) << "another device went";
+
+  std::filesystem::remove_all(card_);
+  GetFlashStore().PingDevices();
+  watcher.OnFlashNotice(kMsgFLDeviceRemoved, tRef<tMsgFLDeviceRemoved>::New(int16_t(0), kCardDevice));
+  EXPECT_FALSE(Logger().IsLogging());
+  EXPECT_FALSE(Logger().IsFileOpen());
+  EXPECT_FALSE(storedOn());
+
+  // The unit looks for its card where there is none; the drive still
+  // reaches the old folder.
+  folder_.Folder("card");
+  tFlashTestFolder::SetSlot(tFlashTestFolder::kCardSlot, folder_.Root + "/elsewhere/");
+  GetFlashStore().PingDevices();
+  proxy.SaveSonarLogging(On("D:\\never.sl2"));
+  EXPECT_FALSE(Logger().IsLogging());
+  EXPECT_FALSE(storedOn());
+  EXPECT_FALSE(std::filesystem::exists(card_ + "never.sl2"));
+}
+
 TEST_F(SonarLoggerTest, TimeLeftOnTheCard) {
   EXPECT_EQ(Logger().GetTimeLeft(), kUnlimitedTimeLeft) << "logging off";
   Logger().Start(On("D:\\time.sl2"));
@@ -328,11 +392,14 @@ TEST_F(SonarLoggerTest, TimeLeftOnTheCard) {
   }
   chart.ChartSpeed = 8;
   sonar.WriteSetting7(0, chart, false);
-  // A record without a frame size counts the nominal one.
+  // A record without a frame size counts the nominal one. Closing the
+  // first log has the card measure its free space again.
   tSonarLogSettings noFrames = On("D:\\time.sl2");
   noFrames.FrameSize = 0;
   Logger().Start(noFrames);
-  EXPECT_EQ(Logger().GetTimeLeft(), atFullSpeed) << "frame size 0";
+  ASSERT_EQ(tInterfaceFlash().GetDeviceInfo(3, &kind, &ready, &mounted, &capacity, &used, &unit, &files), 0);
+  EXPECT_EQ(Logger().GetTimeLeft(), SonarLogSecondsLeft(capacity - used, 1970, CurrentSonarLogPace()))
+      << "frame size 0";
   Logger().StopNow(true);
 }
 

@@ -100,7 +100,7 @@ TEST_F(StorageWatcherTest, CardInAndOut) {
   Watcher().OnDeviceReady(0);
   EXPECT_EQ(CountWatcherTrace("Alarm 27:"), 1) << "only the card slot";
   EXPECT_TRUE(Opened().empty()) << "a readable card is not an unknown format";
-  Watcher().OnDeviceRemoved();
+  Watcher().OnDeviceRemoved(3);
   EXPECT_EQ(CountWatcherTrace("Alarm 28:"), 1);
   Watcher().OnCopyProgress(5, 100, 400);
   EXPECT_EQ(Watcher().CopyProgress[1], 100);

@@ -205,6 +205,24 @@ void tCache::EmptySlot(int32_t deviceNumber, int32_t offset, int32_t fileIndex) 
   slot.Count = 0;
 }
 
+void tCache::DropFile(int32_t deviceNumber, int32_t fileIndex) {
+  tKernelLockScope lock;
+  tSlot* slots = xSlots.Get();
+  if (slots == nullptr) return;
+  const int32_t owner = OwnerOf(deviceNumber, fileIndex);
+  for (int32_t s = 0; s < SlotCount(); ++s) {
+    tSlot& slot = slots[s];
+    int32_t kept = 0;
+    for (int32_t i = 0; i < slot.Count; ++i) {
+      if (slot.Entries[i].Owner == owner) continue;
+      if (kept != i) slot.Entries[kept] = std::move(slot.Entries[i]);
+      ++kept;
+    }
+    for (int32_t i = kept; i < slot.Count; ++i) slot.Entries[i] = tEntry{};
+    slot.Count = kept;
+  }
+}
+
 bool tCache::FreeSomeMemory() {
   tKernelLockScope lock;
   tSlot* slots = xSlots.Get();

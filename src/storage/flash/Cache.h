@@ -57,6 +57,9 @@ public:
                           int32_t fileIndex, tDevice* device, bool* ok);
   // Empties the slot of the block at offset, whoever owns its entries.
   void EmptySlot(int32_t deviceNumber, int32_t offset, int32_t fileIndex);
+  // Drops every cached block of one file (device lock held: no read of it is
+  // under way), the other files' blocks kept in their order.
+  void DropFile(int32_t deviceNumber, int32_t fileIndex);
   // Releases at least one cached block, or shrinks the table; false when
   // nothing could be given back.
   bool FreeSomeMemory();

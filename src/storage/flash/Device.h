@@ -5,9 +5,9 @@
 //
 // Thread ownership: the device fields change only under the flash device
 // lock (FlashStore.h), which every caller of a device operation holds; Read
-// and Write below take it themselves. Host calls (open, read, sync, close,
-// free space) run without the kernel lock: a slow card holds up only the
-// flash package's own users.
+// and Write below, and the folder device's NoteHostFile, take it
+// themselves. Host calls (open, read, sync, close, free space) run without
+// the kernel lock: a slow card holds up only the flash package's own users.
 
 #include <cstdint>
 

@@ -266,6 +266,28 @@ int32_t tPosixDevice::IsNameRejected(const tString& name) {
   return 0;
 }
 
+bool tPosixDevice::NoteHostFile(const tString& fileName, int32_t hostHandle, int32_t flag) {
+  tLockScope lock(DeviceLock);
+  if (Folder == nullptr || IsNameRejected(fileName) != 0) return false;
+  const std::string path = HostPathOfNewName(Utf8Of(fileName));
+  tHostFileStatus status;
+  if (path.empty() || !HostGetFileStatus(path.c_str(), status) || !status.IsRegular) return false;
+  bool listed = false;
+  for (int32_t i = 0; i < fileCount_; ++i) {
+    tFileEntry& entry = files_[i];
+    // An entry a write stream still holds takes its size when that closes.
+    if (entry.HostHandle >= 0 || entry.HostPath.IsEmpty() || path != entry.HostPath.Get()) continue;
+    entry.Size = ClampSize(status.Size);
+    // Blocks cached or read ahead of the file hold what it was before.
+    FlashCache().DropFile(DeviceNumber, i);
+    listed = true;
+  }
+  if (!listed) return false;
+  CloseReadHandles();
+  MeasureFreeBytes();
+  return true;
+}
+
 int32_t tPosixDevice::GetFileSize(int32_t fileIndex) {
   return IsValidFileIndex(fileIndex) ? files_[fileIndex].Size : 0;
 }

@@ -63,6 +63,12 @@ public:
   void Reset() override;
   bool IsValidFileIndex(int32_t fileIndex) override;
   int32_t IsNameRejected(const tString& name) override;
+  // A file of the folder written through the host behind the device (its
+  // writer has closed it): the entries of that name take its size from the
+  // host file, and what was read of it before is forgotten. False when the
+  // device lists no such file. Takes the device lock itself, as Read and
+  // Write do.
+  bool NoteHostFile(const tString& fileName, int32_t hostHandle, int32_t flag) override;
   int32_t GetFileSize(int32_t fileIndex) override;
   int16_t GetFileFlags(int32_t fileIndex) override { return 0; }
   int32_t GetFileKind(int32_t fileIndex) override;

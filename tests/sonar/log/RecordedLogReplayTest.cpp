@@ -82,4 +82,34 @@ TEST_F(RecordedLogReplayTest, TheRecordersLogReplaysToTheSameColumnsAndTrack) {
   }
 }
 
+// A log just recorded and closed is chosen for replay from the card's file
+// list, by its id, as the simulator page chooses it: it opens with every
+// frame, without the card going out and in first. Recorded over after it
+// was replayed, it replays the new frames, not what was read of the old.
+TEST_F(RecordedLogReplayTest, ALogJustRecordedOpensFromTheCardsList) {
+  const struct {
+    int frames;
+    uint8_t seed;
+  } logs[] = {{4, 5}, {2, 60}};
+  for (const auto& log : logs) {
+    SCOPED_TRACE(log.frames);
+    Logger().Start(On("D:\\fresh.sl2"));
+    Logger().SetDepth(10.0f, true);
+    for (int i = 0; i < log.frames; ++i) Logger().LogPing(Column(500, 0, 100.0f, log.seed));
+    Logger().StopNow(true);
+    const std::vector<tFlashFileInfo> listed = Listed("fresh.sl2");
+    ASSERT_EQ(listed.size(), 1u);
+
+    tSonarLogReplay replay;
+    replay.SelectSource(true, int32_t(listed[0].FileId));
+    ASSERT_TRUE(replay.IsOpen());
+    EXPECT_EQ(replay.FrameCount(), log.frames);
+    tRecordingSink sink;
+    ASSERT_TRUE(replay.Step(0, 0, sink));
+    ASSERT_EQ(sink.Columns.size(), 1u);
+    ASSERT_FALSE(sink.Columns[0].Cells.empty());
+    EXPECT_EQ(sink.Columns[0].Cells[0], log.seed);
+  }
+}
+
 }  // namespace
