@@ -300,7 +300,9 @@ void tWndGPSMap::OnDialogResult(int32_t answer) {
       break;
     }
     case eChartQuestion::kRouteVisibility:
-      if (answer != 3 && s.RouteFound) SetRouteVisible(s.RouteSlot, answer == 2);
+      // Only a chosen direction starts the route: EXIT (0) and Cancel (3)
+      // leave the question without acting.
+      if ((answer == 1 || answer == 2) && s.RouteFound) SetRouteVisible(s.RouteSlot, answer == 2);
       break;
     case eChartQuestion::kDeleteRoute:
       if (answer == 1 && s.RouteFound) {

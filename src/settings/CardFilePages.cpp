@@ -373,6 +373,7 @@ void tWndFile::OnOptionsChanged() {
 }
 
 void tWndFile::ShowMessage(int32_t message) {
+  EraseAsked = 0;
   LastChild =
       CardMessageBox(this, PhraseText(kMessageTitlePhrase, Language), PhraseText(message, Language), false);
 }
@@ -381,6 +382,7 @@ void tWndFile::OnControlSelected(int32_t index) {
   switch (index) {
     case kCloseButton: Close(); return;
     case kEraseButton:
+      EraseAsked = 1;
       LastChild = CardMessageBox(this, Info.Name, PhraseText(kDeleteQuestionPhrase, Language), true);
       return;
     case kActionButton: break;
@@ -422,6 +424,8 @@ void tWndFile::OnControlSelected(int32_t index) {
 }
 
 void tWndFile::OnDialogResult(int32_t result) {
+  if (!EraseAsked) return;
+  EraseAsked = 0;
   tPackageFlash flash;
   if (CopyRunning) {
     // The question came up while a copy ran: only a yes removes its

@@ -109,6 +109,9 @@ public:
   int32_t CopyFileId = -1;
   int32_t BytesCopied = 0;
   uint8_t CopyRunning = 0;
+  // The erase question is open: its answer is the only one that acts. A
+  // message box answers 1 for OK as well, and that erases nothing.
+  uint8_t EraseAsked = 0;
   tRef<tWindow> LastChild;
 
 private:

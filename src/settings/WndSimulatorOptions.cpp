@@ -285,17 +285,15 @@ void tWndSimulatorOptions::AskStartPosition() {
                                               SettingsPhrase(kVesselPhrase, Language),
                                               SettingsPhrase(kNoChangePhrase, Language)};
   const tString helps[kPopupButtonSlots] = {};
+  StartAsked = true;
   NewChildWindow<tWndPopupBox>(this, SettingsPhrase(kStartPhrase, Language),
                                SettingsPhrase(kStartQuestionPhrase, Language), kSimulatorQuestionIcon, 0,
                                true, int16_t(1), buttons, false, true, helps);
 }
 
 void tWndSimulatorOptions::OnDialogResult(int32_t answer) {
-  // The notice of a log that could not be opened asks nothing.
-  if (ReplayRefused) {
-    ReplayRefused = false;
-    return;
-  }
+  if (!StartAsked) return;
+  StartAsked = false;
   tLatLon vessel{};
   {
     tEventGenerator& generator = EventGenerator();
@@ -365,7 +363,6 @@ void tWndSimulatorOptions::Accept() {
     if (!tPackageSonar().ChooseChartSource(source)) {
       // Not a log the replay can read: the page says so and stays, for
       // another file or Cancel.
-      ReplayRefused = true;
       LastChild = CardMessageBox(this, SettingsPhrase(kRefusedTitlePhrase, Language),
                                  SettingsPhrase(kNotOpenedPhrase, Language), false);
       return;

@@ -66,8 +66,10 @@ public:
   bool FileChosen = false;
   int16_t ShownKind = 1;
   bool HasSonar = false;
-  // The chosen sonar log could not be opened; its notice is showing.
-  bool ReplayRefused = false;
+  // The start-position question is open: the only box whose answer moves
+  // the start. The notices (a course out of range, a log that could not
+  // be opened) ask nothing, though their OK answers 1.
+  bool StartAsked = false;
   tRef<tWindow> LastChild;
 
 private:

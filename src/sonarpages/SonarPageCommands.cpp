@@ -78,8 +78,11 @@ void tWndSonarSonar::OnEvent(int32_t event) {
 }
 
 void tWndSonarSonar::OnDialogResult(int32_t result) {
+  // Only the automatic-range question's Yes acts: the OK of the no-position
+  // box and of the waypoint editor's notices over the page answers 1 too.
+  const bool asked = bool(Question);
   Question = tRef<tWindow>();
-  if (result != 1) return;
+  if (!asked || result != 1) return;
   tInterfaceDataStorage storage;
   engine_->ReadChannels(Setup, Channels[0], Channels[1]);
   tSonarChannelBlock& block = Channels[IsDownLookingView() ? 1 : 0];

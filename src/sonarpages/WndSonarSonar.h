@@ -177,7 +177,8 @@ public:
   uint32_t NextScaleUpdate = 0;
   bool ModeEntryWindow = false;
   int32_t ModeKind = 0, ModeIndex = 0;
-  // The automatic-range question while it is open.
+  // The automatic-range question while it is open: the only box whose
+  // answer the page acts on.
   tRef<tWindow> Question;
 
   // The shared interest list of every sonar chart page: its first entry

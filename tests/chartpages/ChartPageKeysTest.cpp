@@ -785,11 +785,16 @@ TEST_F(ChartKeysTest, TheVisibilityQuestionNamesTheFirstAndLastPoints) {
   EXPECT_EQ(Text(popup->Buttons[0].HelpText), "Follow the route from Harbour.");
   EXPECT_EQ(Text(popup->Buttons[1].HelpText), "Follow the route backwards from Island.");
   EXPECT_EQ(Text(popup->Message).find("Trip") != std::string::npos, true);
-  // The answers: 2 follows the route reversed, 1 forward, 3 changes nothing.
+  // The answers: 2 follows the route reversed, 1 forward, 3 (Cancel) and 0
+  // (EXIT) change nothing.
   page.OnDialogResult(2);
   uint8_t reversed = 0;
   tInterfaceDataStorage().GetRouteFlag(route, reversed);
   EXPECT_EQ(reversed, 1);
+  page.Question = eChartQuestion::kRouteVisibility;
+  page.OnDialogResult(0);
+  tInterfaceDataStorage().GetRouteFlag(route, reversed);
+  EXPECT_EQ(reversed, 1) << "EXIT started the route forwards";
   page.Question = eChartQuestion::kRouteVisibility;
   page.OnDialogResult(1);
   tInterfaceDataStorage().GetRouteFlag(route, reversed);

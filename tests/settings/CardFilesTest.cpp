@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -372,6 +373,13 @@ public:
   static void Answer(tWindow& window, int32_t answer) {
     tGroupManager::Global().CallAsManagerForTest([&] { window.OnDialogResult(answer); });
   }
+  // The user's answer on the box the file window showed last.
+  static void AnswerBox(tWndFile& window, int32_t answer) {
+    const tRef<tWindow> box = window.LastChild;
+    bool answered = false;
+    tGroupManager::Global().CallAsManagerForTest([&] { answered = AnswerPopup(box.Get(), answer); });
+    EXPECT_TRUE(answered) << "no box answers " << answer;
+  }
   static std::string BoxMessage(const tRef<tWindow>& box) {
     auto* popup = dynamic_cast<tWndPopupBox*>(box.Get());
     return popup ? Utf8(popup->Message) : std::string();
@@ -526,24 +534,74 @@ TEST_F(CardFilesTest, EraseAsksAndOnlyYesErases) {
   List();
   tRef<tWndBrowseFiles> page = Browse();
   tRef<tWndFile> window = OpenFile(*page, "Old.usr");
-  Select(*window, tWndFile::kEraseButton);
-  EXPECT_EQ(BoxMessage(window->LastChild), Phrase(350));
-  Answer(*window, 2);
-  EXPECT_TRUE(std::filesystem::exists(Card + "/Old.usr"));
-  Answer(*window, 0);
-  EXPECT_TRUE(std::filesystem::exists(Card + "/Old.usr"));
+  for (const int32_t kept : {2, 0}) {  // No, EXIT
+    Select(*window, tWndFile::kEraseButton);
+    EXPECT_EQ(BoxMessage(window->LastChild), Phrase(350));
+    AnswerBox(*window, kept);
+    EXPECT_TRUE(std::filesystem::exists(Card + "/Old.usr")) << kept;
+  }
   EXPECT_FALSE(Closes(kFileWindow));
 
   // A copy in progress: only a yes removes its target.
   window->CopyRunning = 1;
   window->CopyFileId = int32_t(window->Info.FileId);
-  Answer(*window, 2);
+  Select(*window, tWndFile::kEraseButton);
+  AnswerBox(*window, 2);
   EXPECT_TRUE(std::filesystem::exists(Card + "/Old.usr"));
   EXPECT_EQ(window->CopyRunning, 0);
 
-  Answer(*window, 1);
+  Select(*window, tWndFile::kEraseButton);
+  AnswerBox(*window, 1);
   EXPECT_FALSE(std::filesystem::exists(Card + "/Old.usr"));
   EXPECT_TRUE(Closes(kFileWindow));
+}
+
+// Every message box of the window answers 1 for its OK, as Yes to the erase
+// question does: that OK only acknowledges the message. It erases nothing
+// (a picture after a refused rename, a log the replay cannot read) and
+// tries no erase again (a file that cannot be deleted).
+TEST_F(CardFilesTest, OkOnAMessageBoxErasesNothing) {
+  WriteCard("Pic.jpg", "picture");
+  WriteCard("Taken.jpg", "other");
+  WriteCard("Bad.sl2", "not a sonar log");
+  WriteCard("Bad.lcf", "not a palette");
+  WriteCard("Gone.usr", "x");
+  List();
+  tRef<tWndBrowseFiles> page = Browse();
+  const auto renameToTaken = [](tWndFile& window) {
+    window.NameEdit()->SetText(tString("Taken"));
+    window.OnControlChanged(tWndFile::kNameEdit);
+  };
+  const auto action = [](tWndFile& window) { Select(window, tWndFile::kActionButton); };
+  const auto eraseGone = [this](tWndFile& window) {
+    std::filesystem::remove(Card + "/Gone.usr");
+    Select(window, tWndFile::kEraseButton);
+    AnswerBox(window, 1);
+  };
+  const struct {
+    const char* name;
+    std::function<void(tWndFile&)> provoke;
+    int32_t message;
+  } cases[] = {
+      {"Pic.jpg", renameToTaken, 1485},
+      {"Bad.sl2", action, 2150},
+      {"Bad.lcf", action, 1480},
+      {"Gone.usr", eraseGone, 1482},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tRef<tWndFile> window = OpenFile(*page, c.name);
+    ASSERT_TRUE(window);
+    c.provoke(*window);
+    const tRef<tWindow> box = window->LastChild;
+    ASSERT_EQ(BoxMessage(box), Phrase(c.message));
+    ClearPosts();
+    AnswerBox(*window, 1);
+    EXPECT_EQ(window->LastChild.Get(), box.Get()) << "no box follows the OK";
+    EXPECT_FALSE(Closes(kFileWindow));
+  }
+  for (const char* kept : {"Pic.jpg", "Taken.jpg", "Bad.sl2", "Bad.lcf"})
+    EXPECT_TRUE(std::filesystem::exists(Card + "/" + kept)) << kept;
 }
 
 TEST_F(CardFilesTest, AFailedEraseIsToldAndAVanishedFileClosesTheWindow) {
@@ -552,7 +610,8 @@ TEST_F(CardFilesTest, AFailedEraseIsToldAndAVanishedFileClosesTheWindow) {
   tRef<tWndBrowseFiles> page = Browse();
   tRef<tWndFile> window = OpenFile(*page, "Gone.usr");
   std::filesystem::remove(Card + "/Gone.usr");
-  Answer(*window, 1);
+  Select(*window, tWndFile::kEraseButton);
+  AnswerBox(*window, 1);
   EXPECT_EQ(BoxMessage(window->LastChild), Phrase(1482));
 
   tRef<tWndFile> missing = NewChildWindow<tWndFile>(page.Get(), int16_t(900));

@@ -9,6 +9,7 @@
 #include "DemoFilesFixture.h"
 #include "SettingsDialogFixture.h"
 #include "device/ModelTable.h"
+#include "events/EventGenerator.h"
 #include "events/SonarLogSettings.h"
 #include "format/Units.h"
 #include "gps/PackageGPS.h"
@@ -191,6 +192,38 @@ TEST_F(SimulatorOptionsTest, ALogThatCannotBeOpenedIsToldAndThePageStays) {
     EXPECT_EQ(page->Settings.Latitude, before.Latitude);
     page->OnDeactivate();  // as the page closes: it lets its notice go
   }
+}
+
+// Only the start question's answers move the start position: the OK of the
+// notice that the course is out of range answers 1 as well.
+TEST_F(SimulatorOptionsTest, OnlyTheStartQuestionMovesTheStart) {
+  Store(1);
+  tRef<tSim> page = Open();
+  const double before = page->Settings.Latitude;
+  const double vessel = before + 0.01;
+  {
+    tEventGenerator& generator = EventGenerator();
+    tLockScope lock(generator.Lock);
+    generator.Navigation.Current.Fix.Latitude = vessel;
+  }
+  page->Focus = tSim::kCourseEdit;
+  page->CourseEdit()->SetValue(400);
+  page->CourseEdit()->Editing = 1;
+  Inbox.Clear();
+  tGroupManager::Global().CallAsManagerForTest([&] { page->OnEnterKey(true); });
+  tRef<tWndPopupBox> notice = NewestAdded<tWndPopupBox>(Inbox);
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(Text(notice->Message), Text(tString(GetPhrase(111, 0))));
+  tGroupManager::Global().CallAsManagerForTest([&] { ASSERT_TRUE(AnswerPopup(notice.Get(), 1)); });
+  EXPECT_EQ(page->Settings.Latitude, before) << "the notice's OK moved the start";
+
+  Inbox.Clear();
+  Select(*page, tSim::kStartButton);
+  tRef<tWndPopupBox> question = NewestAdded<tWndPopupBox>(Inbox);
+  ASSERT_TRUE(question);
+  tGroupManager::Global().CallAsManagerForTest([&] { ASSERT_TRUE(AnswerPopup(question.Get(), 2)); });
+  EXPECT_EQ(page->Settings.Latitude, vessel) << "the vessel's position";
+  page->OnDeactivate();
 }
 
 TEST_F(SimulatorOptionsTest, WithoutAFileTheReplayIsOff) {

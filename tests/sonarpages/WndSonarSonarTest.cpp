@@ -387,6 +387,29 @@ TEST_F(WndSonarSonarTest, AnsweringYesSwitchesAutomaticRangeOffInRecordsFiveAndS
   }
 }
 
+// Only Yes on the automatic-range question switches it off: the OK of the
+// box that tells a column has no position answers 1 as well.
+TEST_F(WndSonarSonarTest, TheNoPositionBoxsOkLeavesAutomaticRangeOn) {
+  WriteChannels(0, 0, true);
+  WriteRange(0.0f, 101.91083f, true);
+  tWndSonarSonar& page = Open(1000);
+  Script().Column.Flag = 0;
+  Inbox.Clear();
+  Tap(page, kCommandEnterPress);
+  tRef<tWndPopupBox> box = NewestAdded<tWndPopupBox>(Inbox);
+  ASSERT_TRUE(box);
+  ASSERT_TRUE(AnswerPopup(box.Get(), 1));
+  EXPECT_EQ(Inbox.Count(kMsgGMOptionsChanged), 0);
+  Restart();  // what was committed
+  tPackageSonar sonar;
+  tSonarChannelBlock conventional, imaging;
+  sonar.ReadSetting5(0, conventional, imaging);
+  tSonarChartSettings range;
+  sonar.ReadSetting7(0, range);
+  EXPECT_TRUE(conventional.AutoRange);
+  EXPECT_TRUE(range.AutoRange);
+}
+
 TEST_F(WndSonarSonarTest, TwoPagesOfOneKindShareTheirViewSettings) {
   tWndSonarSonar& first = Open(1000);
   tWndSonarSonar& second = Open(1001, 800, 240);

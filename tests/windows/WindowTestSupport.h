@@ -1,7 +1,7 @@
 #pragma once
 // Shared pieces of the window framework's tests: the group manager's mailbox
-// that the windows' posts reach, and a window class that records which of
-// its operations ran.
+// that the windows' posts reach, a window class that records which of its
+// operations ran, and the user's answer to a pop-up box.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "kernel/Mailbox.h"
 #include "windows/Control.h"
 #include "windows/Window.h"
+#include "windows/WndPopupBox.h"
 
 // Stands for the group manager: registered as package 10, it keeps every
 // message the windows post.
@@ -51,6 +52,36 @@ private:
   tMailbox mailbox_;
   std::vector<tMessageRef> taken_;
 };
+
+// The newest window of that class registered with the group manager.
+template <class T>
+tRef<T> NewestAdded(tGroupManagerInbox& inbox) {
+  const std::vector<tMessageRef>& messages = inbox.Messages();
+  for (auto m = messages.rbegin(); m != messages.rend(); ++m)
+    if ((*m)->number == kMsgGMAddWindow)
+      if (T* window = dynamic_cast<T*>(static_cast<const tMsgGMAddWindow*>(m->Get())->Key.Window.Object()))
+        return tRef<T>(window);
+  return tRef<T>();
+}
+
+// The user answers a pop-up box: the button whose value is value chosen,
+// or EXIT for 0. The box closes and hands the value to the window that
+// opened it, as on the unit. False when window is no box or shows no such
+// button.
+inline bool AnswerPopup(tWindow* window, int32_t value) {
+  auto* box = dynamic_cast<tWndPopupBox*>(window);
+  if (!box) return false;
+  if (value == 0) {
+    box->OnExitKey(false);
+    return true;
+  }
+  for (int32_t i = 0; i < box->ControlCount; ++i)
+    if (box->Buttons[i].Value == value) {
+      box->OnControlSelected(i);
+      return true;
+    }
+  return false;
+}
 
 // The creation record of a window of id at the top left of a page canvas;
 // id must outlive the window's creation.

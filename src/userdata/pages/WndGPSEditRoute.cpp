@@ -578,15 +578,16 @@ void tWndGPSEditRoute::OnControlSelected(int32_t index) {
 }
 
 void tWndGPSEditRoute::OnDialogResult(int32_t result) {
-  if (Pending == kAskRemove) {
-    Pending = kAskNavigate;
+  const int32_t pending = Pending;
+  Pending = kNoQuestion;
+  if (pending == kAskRemove) {
     const int32_t entry = SelectedEntry();
     if (result == 1 && entry >= 0) DeleteRoutePoint(RouteSlot, entries_[size_t(entry)].LegIndex);
     return;
   }
   // Only a chosen direction starts the route: a question closed without an
   // answer (0) or cancelled (3) starts nothing.
-  if (result != 1 && result != 2) return;
+  if (pending != kAskNavigate || (result != 1 && result != 2)) return;
   SetRouteVisible(RouteSlot, result == 2);
   CloseOrRequestClose(false);
 }

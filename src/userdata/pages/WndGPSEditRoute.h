@@ -43,7 +43,9 @@ struct tRoutePointEntry {
 class tWndGPSEditRoute : public tWindow {
 public:
   enum eControl : int16_t { kName = 0, kShown = 1, kPoints = 2, kNavigateButton = 3, kSave = 4, kCancel = 5 };
-  enum eQuestion : int32_t { kAskNavigate = 0, kAskRemove = 1 };
+  // The question open: only its answer acts. A notice over the editor (a
+  // full route or store, also the waypoint editor's) answers 1 for OK.
+  enum eQuestion : int32_t { kNoQuestion = -1, kAskNavigate = 0, kAskRemove = 1 };
   enum eCommand : int32_t {
     kInsert = 0,
     kEditWaypoint = 1,
@@ -97,7 +99,7 @@ public:
   int32_t Mode = 1;
   int32_t PointCount = 0;
   bool InsertAtEnd = false;
-  int32_t Pending = kAskNavigate;
+  int32_t Pending = kNoQuestion;
   int32_t NextRow = 0;
   double RunningTotal = 0.0;
   bool Cancelled = false;

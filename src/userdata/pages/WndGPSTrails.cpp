@@ -40,7 +40,7 @@ constexpr tUserDataListShape kTrailListShape{
     .MenuMode = 3,
     // "Delete trail" / "Delete trail [name]?", "Delete the trail." or "Keep the trail.".
     .DeleteOne = {646, 620, 1154, 1148},
-    // "Delete all" / "Delete all waypoints?", "Delete every trail.".
+    // "Delete all" / "Delete all trails?", "Delete every trail.".
     .DeleteAll = {643, 618, 1152, kKeepWaypointsHelp},
     .HintLayer = kTrailLayerByte,
     .HintMessage = 1581,

@@ -406,9 +406,10 @@ void tWndGPSWaypointData::OnControlSelected(int32_t index) {
       if (Editable) LastChild = NewChildWindow<tWndGPSEditWaypoint>(this, Slot, Request, false);
       break;
     case kDelete:
-      if (Editable)
-        LastChild = Ask(this, kConfirmTitle, WithName(Phrase(kDeleteWaypointMessage, Language), Record.Name),
-                        kDeleteQuestionIcon, kDeletePhrase, 0, kCancelPhrase, 0, 1);
+      if (!Editable) break;
+      DeleteAsked = true;
+      LastChild = Ask(this, kConfirmTitle, WithName(Phrase(kDeleteWaypointMessage, Language), Record.Name),
+                      kDeleteQuestionIcon, kDeletePhrase, 0, kCancelPhrase, 0, 1);
       break;
     case kClose: tWindow::Close(); break;
     default: break;
@@ -416,7 +417,9 @@ void tWndGPSWaypointData::OnControlSelected(int32_t index) {
 }
 
 void tWndGPSWaypointData::OnDialogResult(int32_t result) {
-  if (result != 1) return;
+  const bool asked = DeleteAsked;
+  DeleteAsked = false;
+  if (!asked || result != 1) return;
   tWindow::Close();
   if (RecentPlace) {
     tPackageDataSearch search;

@@ -103,6 +103,9 @@ public:
 
   // The last window this one opened (a question, a notice, the editor).
   tRef<tWindow> LastChild;
+  // The delete question is open. Only its answer deletes: the editor's
+  // notice over this window (the store full) answers 1 for OK as well.
+  bool DeleteAsked = false;
 
 private:
   void AddLine(const tString& line);

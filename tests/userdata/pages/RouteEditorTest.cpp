@@ -302,6 +302,12 @@ TEST_F(RoutePagesTest, AFullRouteRefusesAnInsertionWithANoticeAndAnnouncesNothin
   EXPECT_EQ(LegCount(route), 100);
   EXPECT_EQ(PopupMessage(page->LastChild).substr(0, 12), PhraseText(1465).substr(0, 12));
   EXPECT_EQ(Posted(kMsgGMOptionsChanged), broadcasts);
+  // The notice's OK answers 1, as Forward on the navigate question does: it
+  // starts nothing and the editor stays.
+  Started();
+  ASSERT_TRUE(AnswerPopup(page->LastChild.Get(), 1));
+  EXPECT_TRUE(Started().empty());
+  EXPECT_FALSE(page->CloseRequested);
 
   // One fewer point: the insertion goes in before the selected point.
   ASSERT_TRUE(DeleteRoutePoint(route, 99));

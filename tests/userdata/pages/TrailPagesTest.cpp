@@ -257,6 +257,21 @@ TEST_F(TrailPagesTest, DeletingTheRecordedTrailStopsTheRecordingFirst) {
   EXPECT_EQ(page->List()->GetRowCount(), 1);
 }
 
+// The delete-all question asks about the trails it deletes; Cancel keeps
+// them.
+TEST_F(TrailPagesTest, DeleteAllAsksAboutTheTrails) {
+  MakeTrail("One", 2);
+  MakeTrail("Two", 2);
+  tRef<tWndGPSTrails> page = OpenTrails();
+  page->RunCommand(tWndGPSTrails::kDeleteAll);
+  EXPECT_EQ(PopupMessage(page->LastChild), "Delete all trails?");
+  ASSERT_TRUE(AnswerPopup(page->LastChild.Get(), 2));
+  EXPECT_EQ(TrailCount(), 2);
+  page->RunCommand(tWndGPSTrails::kDeleteAll);
+  ASSERT_TRUE(AnswerPopup(page->LastChild.Get(), 1));
+  EXPECT_EQ(TrailCount(), 0);
+}
+
 // --- Trail editor -------------------------------------------------------------
 
 TEST_F(TrailPagesTest, ANewTrailSavedUnchangedIsNamedColouredAndRecorded) {

@@ -11,6 +11,7 @@
 #include "kernel/UnitOptions.h"
 #include "plotter/da5/ChartRig.h"
 #include "search/FeatureNames.h"
+#include "storage/datastorage/DataStorage.h"
 #include "userdata/UserDataWindows.h"
 #include "userdata/pages/WndGPSCreateWaypoint.h"
 #include "userdata/pages/WndGPSEditWaypoint.h"
@@ -160,6 +161,43 @@ TEST_F(WaypointPagesTest, AChartPointsDataWindowShowsItsPlaceCard) {
   EXPECT_EQ(lines[1], "");
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 8, lines.end()),
             (std::vector<std::string>{"", "King County, WA 98101", "", "Lodging", "Hotels"}));
+}
+
+// The editor opened from the window tells a full store in a notice over the
+// window, whose OK answers 1 as Delete on the window's question does: the
+// notice deletes nothing. Only Delete on the question does.
+TEST_F(WaypointPagesTest, OnlyDeleteOnTheWindowsQuestionDeletesTheWaypoint) {
+  const int16_t slot = Store({"Mark", 0.5});
+  tRef<tWndGPSWaypointData> window = OpenData(*this, Parent.Get(), slot);
+  ASSERT_TRUE(window);
+  window->OnControlSelected(tWndGPSWaypointData::kEdit);
+  tRef<tWndGPSEditWaypoint> editor(dynamic_cast<tWndGPSEditWaypoint*>(window->LastChild.Get()));
+  ASSERT_TRUE(editor);
+  Keep(editor)->HandleCommand(kCommandOpen, 0, 0);
+  editor->NameEdit()->SetText(tString("Mark with a longer name"));
+  editor->OnControlChanged(tWndGPSEditWaypoint::kName);
+  const int32_t used = DataStorage.MemoryUsed;
+  DataStorage.MemoryUsed = kUserDataMemoryLimit;
+  editor->OnControlSelected(tWndGPSEditWaypoint::kConfirm);
+  DataStorage.MemoryUsed = used;
+  auto* notice = dynamic_cast<tWndPopupBox*>(editor->LastChild.Get());
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->Parent, window.Get()) << "the notice stands over the data window";
+  EXPECT_EQ(Text(notice->Message), Text(tString(GetPhrase(555, 0))));
+  ASSERT_TRUE(AnswerPopup(notice, 1));
+  tWaypointRecord record;
+  EXPECT_EQ(tInterfaceDataStorage().GetWaypoint(slot, record), 0) << "OK deleted the waypoint";
+  EXPECT_FALSE(window->CloseRequested);
+
+  for (const int32_t kept : {2, 0}) {  // Cancel, EXIT
+    window->OnControlSelected(tWndGPSWaypointData::kDelete);
+    ASSERT_TRUE(AnswerPopup(window->LastChild.Get(), kept));
+    EXPECT_EQ(tInterfaceDataStorage().GetWaypoint(slot, record), 0) << kept;
+  }
+  window->OnControlSelected(tWndGPSWaypointData::kDelete);
+  ASSERT_TRUE(AnswerPopup(window->LastChild.Get(), 1));
+  EXPECT_NE(tInterfaceDataStorage().GetWaypoint(slot, record), 0);
+  EXPECT_TRUE(window->CloseRequested);
 }
 
 TEST_F(WaypointPagesTest, AnInstantWaypointsDataWindowOffersNoEditOrDelete) {

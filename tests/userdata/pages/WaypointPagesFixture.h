@@ -76,17 +76,6 @@ inline void Type(tWndKeyboard& keyboard, const std::string& text) {
       if (key.Button >= 0 && keyboard.KeyCharacter(key) == c) PressOn(keyboard, key.Button);
 }
 
-// The newest window of that class registered with the group manager.
-template <class T>
-tRef<T> NewestAdded(tGroupManagerInbox& inbox) {
-  const std::vector<tMessageRef>& messages = inbox.Messages();
-  for (auto m = messages.rbegin(); m != messages.rend(); ++m)
-    if ((*m)->number == kMsgGMAddWindow)
-      if (T* window = dynamic_cast<T*>(static_cast<const tMsgGMAddWindow*>(m->Get())->Key.Window.Object()))
-        return tRef<T>(window);
-  return tRef<T>();
-}
-
 class WaypointPagesTest : public RunningStoreTest {
 public:
   void SetUp() override {
