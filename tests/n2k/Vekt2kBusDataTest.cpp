@@ -345,6 +345,56 @@ TEST_F(BusData, TheUnitPublishesItsOwnFixAndAnswersWhetherItIsThePositionSource)
   EXPECT_FALSE(ValueOf(own, 25).has_value());
 }
 
+// The unit's serial fix beside GNSS receivers on the bus: one before its
+// first fix never takes the position from it; one with a fix does, and once
+// it has left, the serial fix is the unit's again within the fix time-out.
+TEST_F(BusData, ASerialFixStaysBesideAReceiverWithoutAFixAndComesBackAfterTheChosenOneLeaves) {
+  constexpr uint8_t kNoFix = 0x32;
+  tNMEAFixAssembly serial;
+  serial.Fix.Valid = 1;
+  serial.Fix.Latitude = 0.45;
+  serial.Fix.Longitude = -1.4;
+  // Method 1 and a position; without a fix, method 0 and no position.
+  const std::vector<uint8_t> fixed = Hex(
+      "00 384A 00B4C404 00409EDEC8889303 00409DDA3214DFF4 FFFFFFFFFFFFFF7F 10 FF 00 FF7F FF7F FFFFFF7F 00");
+  std::vector<uint8_t> noFix = fixed;
+  std::fill(noFix.begin() + 7, noFix.begin() + 23, 0xFF);
+  noFix[14] = noFix[22] = 0x7F;
+  noFix[31] = 0x00;
+  // Seconds of the receivers sending ten times a second and answering for
+  // their addresses; the one with a fix only while it is on the bus.
+  auto run = [&](int seconds, bool withFix) {
+    for (int i = 0; i < seconds * 10; ++i) {
+      if (i % 10 == 0) {
+        Claim(kNoFix, PeerName(10));
+        if (withFix) Claim(kPeer, PeerName(9));
+      }
+      InjectFastPacket(3, 129029, kNoFix, noFix, uint8_t(i & 7));
+      if (withFix) InjectFastPacket(3, 129029, kPeer, fixed, uint8_t(i & 7));
+      Steps(20);
+    }
+  };
+  auto ownSource = [&] {
+    tVekt2kSelectedSource record;
+    EXPECT_TRUE(Node->GetSelectedSourceRecord(kPositionSelection, record));
+    return tVekt2kName{record.NameLow, record.NameHigh} == kVekt2kOwnName;
+  };
+  Steps(1000);  // past the selection's start
+  ASSERT_TRUE(Mfd().PublishGpsFix(serial));
+
+  run(5, false);
+  EXPECT_TRUE(ownSource());
+  EXPECT_TRUE(Mfd().PublishGpsFix(serial)) << "a receiver without a fix took the position";
+  run(3, true);
+  EXPECT_FALSE(ownSource());
+  EXPECT_FALSE(Mfd().PublishGpsFix(serial)) << "the receiver with a fix is the position source";
+  run(9, false);
+  EXPECT_FALSE(Mfd().PublishGpsFix(serial)) << "given up before the fix time-out";
+  run(2, false);
+  EXPECT_TRUE(ownSource());
+  EXPECT_TRUE(Mfd().PublishGpsFix(serial)) << "the serial fix is the unit's again";
+}
+
 TEST_F(BusData, TheDataValuesOfASelectedItemComeFromTheChosenSource) {
   Send(129025, Hex("80969800 80969800"));
   tNMEAFixAssembly assembly;

@@ -191,6 +191,14 @@ private:
   void StepCollecting();
   void StepActions();
   void StepVerificationCountdown();
+  // Gives up the position's chosen device once it sent no valid position
+  // for the lapse time.
+  void StepLapses();
+  // Whether the kind's parameter still holds the kind's choice.
+  bool ParamHoldsChoice(uint16_t kind);
+  // Requests the kind's parameter and, when queued, stores an empty choice
+  // under the next change counter.
+  void StoreEmptyChoice(uint16_t kind);
   void StartPass();
   void Collect(uint16_t kind);
   void NextKind();
@@ -235,6 +243,13 @@ private:
   uint16_t kindCount_ = 0;
   tKind kinds_[kMostEntries];
   tCandidate candidates_[kMostCandidates] = {};
+  // When each kind's choice (the NAME kept beside) last gave valid data, or
+  // was taken; by the stack's clock.
+  struct tFreshness {
+    uint8_t Name[8];
+    uint32_t ValidAt;
+  };
+  tFreshness freshness_[kMostEntries] = {};
   uint8_t candidateCount_ = 0;
   uint8_t roundRobin_ = 0;
   uint8_t state_ = kStarting;

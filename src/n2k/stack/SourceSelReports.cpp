@@ -1,6 +1,8 @@
 // The reports of the node's receive handlers to the source selection: which
 // data kind a received message feeds, and whether its data are valid.
 
+#include <limits>
+
 #include "n2k/stack/N2kApi.h"
 #include "n2k/stack/N2kServices.h"
 #include "n2k/stack/N2kStack.h"
@@ -8,9 +10,18 @@
 
 namespace {
 
-// 16-bit values are valid below the codes for "out of range", "not
-// available" and "reserved".
-bool IsValid(uint16_t value) { return value < 0xFFFD; }
+// A field is valid below its type's three highest codes: "out of range",
+// "not available" and "reserved".
+template <class T>
+constexpr bool IsValid(T value) {
+  return value < std::numeric_limits<T>::max() - 2;
+}
+
+// The GNSS methods of a position fix (GNSS, differential, precise, RTK
+// fixed and float, estimated, manual, simulated); 0 is no fix, and a
+// receiver before its first fix sends a stale or no position with it.
+constexpr uint8_t kFirstFixMethod = 1;
+constexpr uint8_t kLastFixMethod = 8;
 
 void ReportTo(uint8_t code, uint8_t sender, bool valid) {
   tN2kStack& stack = ActiveN2kStack();
@@ -28,8 +39,8 @@ void N2kSourceSelPosition(const N2kPositionRapid* record, uint8_t sender) {
 }
 void N2kSourceSelGnssPosition(const N2kGnssPosition* record, uint8_t sender) {
   if (record == nullptr) return;
-  constexpr int64_t kNotAvailable = 0x7FFFFFFFFFFFFFFF;
-  ReportTo(2, sender, record->Latitude != kNotAvailable && record->Longitude != kNotAvailable);
+  const bool fix = record->Method >= kFirstFixMethod && record->Method <= kLastFixMethod;
+  ReportTo(2, sender, fix && IsValid(record->Latitude) && IsValid(record->Longitude));
 }
 void N2kSourceSelWind(const N2kWindData* record, uint8_t sender) {
   if (record == nullptr || !IsValid(record->Speed)) return;

@@ -57,6 +57,12 @@ constexpr uint8_t kVerifyCountdown = 40;
 constexpr uint8_t kVerifyNext = 2;
 constexpr uint8_t kTicksPerAddress = 8;
 
+// A device chosen for position that gives no valid position for as long as
+// the GPS waits for a fix is given up, so that the unit's own fix (or the
+// next device with one) takes over without the user.
+constexpr uint8_t kPositionCode = 2;
+constexpr uint32_t kPositionLapseMs = 10000;
+
 // The PGNs asked of every device when a pass reaches a data kind.
 struct tKindPgns {
   uint8_t Code;
@@ -221,7 +227,10 @@ void tN2kServices::StepSelection() {
       for (uint16_t k = 0; k < kindCount_; ++k) ReportKind(k);
       cursor_ = kindCount_;
       return;
-    case kNormal: StepNormal(); return;
+    case kNormal:
+      StepLapses();
+      StepNormal();
+      return;
     case kCollecting: StepCollecting(); return;
     case kNoAddress:
       if (hasAddress) {
@@ -340,18 +349,59 @@ void tN2kServices::StepCollecting() {
     std::memcpy(kind.Name, kNoName, 8);
     kind.Address = kN2kCannotClaim;
   }
-  if (candidateCount_ > 0) {
-    const tCandidate& best = candidates_[BestCandidate()];
+  // A sender without valid data of the kind is no source: with none that
+  // has them, the choice stays empty.
+  const int best = candidateCount_ > 0 ? BestCandidate() : -1;
+  if (best >= 0 && (candidates_[best].Flags & kValidData)) {
     uint8_t name[8];
-    std::memcpy(name, best.Name, 8);
-    Select(k, best.Address, name);
-  } else if (ParamCommand(param, 255, 255) == kN2kParamQueued) {
-    kind.Counter = NextCounter(kind.Counter);
-    SetCounter(param, kind.Counter);
-    const tReceivedValue empty{255, 255, 255, kind.Counter, 1, MainAddress(), kind.Name, 8, true};
-    Notify(ParamNotifyHook, param, empty);
+    std::memcpy(name, candidates_[best].Name, 8);
+    Select(k, candidates_[best].Address, name);
+  } else {
+    StoreEmptyChoice(k);
   }
   NextKind();
+}
+
+void tN2kServices::StoreEmptyChoice(uint16_t k) {
+  tKind& kind = kinds_[k];
+  const uint16_t param = selection_[k].ParamIndex;
+  if (ParamCommand(param, 255, 255) != kN2kParamQueued) return;
+  kind.Counter = NextCounter(kind.Counter);
+  SetCounter(param, kind.Counter);
+  const tReceivedValue empty{255, 255, 255, kind.Counter, 1, MainAddress(), kind.Name, 8, true};
+  Notify(ParamNotifyHook, param, empty);
+}
+
+void tN2kServices::StepLapses() {
+  const uint32_t now = stack_.CanGetTimeMs();
+  for (uint16_t k = 0; k < kindCount_; ++k) {
+    tKind& kind = kinds_[k];
+    tFreshness& fresh = freshness_[k];
+    if (std::memcmp(fresh.Name, kind.Name, 8) != 0) {
+      // A new choice has its whole time to show valid data.
+      std::memcpy(fresh.Name, kind.Name, 8);
+      fresh.ValidAt = now;
+      continue;
+    }
+    if (CodeOf(k) != kPositionCode || !HasName(kind) || IsOwnName(kind.Name) ||
+        now - fresh.ValidAt < kPositionLapseMs)
+      continue;
+    fresh.ValidAt = now;
+    // A choice the node has since replaced in the parameter (the automatic
+    // choice, the unit itself) is no longer the selection's to give up.
+    if (!ParamHoldsChoice(k)) continue;
+    std::memcpy(kind.Name, kNoName, 8);
+    kind.Address = kN2kCannotClaim;
+    StoreEmptyChoice(k);
+  }
+}
+
+bool tN2kServices::ParamHoldsChoice(uint16_t k) {
+  const uint16_t param = selection_[k].ParamIndex;
+  if (param >= paramCount_) return false;
+  uint8_t buffer[256];
+  ReadValue(param, buffer);
+  return std::memcmp(buffer, kinds_[k].Name, 8) == 0;
 }
 
 int tN2kServices::BestCandidate() const {
@@ -614,15 +664,19 @@ void tN2kServices::Report(uint8_t code, uint8_t sender, uint8_t instance, bool v
   const uint16_t k = KindOfCode(code);
   if (k >= kindCount_) return;
   tKind& kind = kinds_[k];
+  if (valid && sender == kind.Address && std::memcmp(freshness_[k].Name, kind.Name, 8) == 0)
+    freshness_[k].ValidAt = stack_.CanGetTimeMs();
   const uint8_t own = MainAddress();
   if (state_ == kNoAddress) {
     if (kind.Address > kN2kLastAddress && sender == own) kind.Address = sender;
     return;
   }
   if (!HasName(kind) && selection_[k].Mode == kN2kSelectAutomatic && !(kind.Flags & kBeingCollected)) {
-    if (state_ != kNormal) return;
+    // Only a sender with valid data is taken, the unit or another: one
+    // without (a receiver before its fix) would displace a working source.
+    if (state_ != kNormal || !valid) return;
     if (sender == own) {
-      if (valid) SelectOwn(k);
+      SelectOwn(k);
       return;
     }
     for (uint16_t other = 0; other < kindCount_; ++other)

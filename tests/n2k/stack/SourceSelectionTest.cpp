@@ -24,6 +24,7 @@ struct tDisplay {
   uint8_t Counters[16];
   std::vector<uint8_t> Passes;  // the pass hook's arguments
   N2kReceiveHandler Position;
+  N2kReceiveHandler Gnss;
   N2kReceiveHandler Heading;
 };
 tDisplay Displays[2];
@@ -53,6 +54,11 @@ void OnPosition(N2kMsg* message) {
   N2kPositionRapid record;
   N2kUnpack129025(message, &record);
   N2kSourceSelPosition(&record, message->Source);
+}
+void OnGnss(N2kMsg* message) {
+  N2kGnssPosition record;
+  N2kUnpack129029(message, &record);
+  N2kSourceSelGnssPosition(&record, message->Source);
 }
 void OnHeading(N2kMsg* message) {
   N2kVesselHeading record;
@@ -110,8 +116,10 @@ struct SourceSelection : tServicesFixture {
       N2kEventsSetTable(d.Events.data(), static_cast<uint16_t>(d.Events.size()));
       N2kServicesInit();
       d.Position.Callback = &OnPosition;
+      d.Gnss.Callback = &OnGnss;
       d.Heading.Callback = &OnHeading;
       N2kRegisterReceive(0, 129025, kN2kSingleFrame, &d.Position);
+      N2kRegisterReceive(0, 129029, kN2kFastPacket, &d.Gnss);
       N2kRegisterReceive(0, 127250, kN2kSingleFrame, &d.Heading);
     });
   }
@@ -123,23 +131,74 @@ struct SourceSelection : tServicesFixture {
     Inject(Frame(2, 129025, address, {0x10, 0, 0, 0x10, 0x10, 0, 0, 0x10}));
   }
   void SendHeading(uint8_t address) { Inject(Frame(2, 127250, address, {0, 0x10, 0x27, 0, 0, 0, 0, 0xFC})); }
+  // GNSS position data with a date and time; with a fix, method 1 and a
+  // position, else method 0 and latitude and longitude not available, as a
+  // receiver sends them before its first fix.
+  void SendGnss(uint8_t address, bool fix) {
+    std::vector<uint8_t> data = Hex(
+        "00 384A 00B4C404 00409EDEC8889303 00409DDA3214DFF4 FFFFFFFFFFFFFF7F 10 FF 00 FF7F FF7F FFFFFF7F 00");
+    if (!fix) {
+      data[31] = 0x00;
+      std::fill(data.begin() + 7, data.begin() + 23, 0xFF);
+      data[14] = data[22] = 0x7F;
+    }
+    InjectFastPacket(3, 129029, address, data);
+  }
   // Runs ticks with the devices sending and answering claim requests.
+  enum tSends { kRapidPosition, kHeading, kGnssFix, kGnssNoFix, kNothing };
   struct tDevice {
     uint8_t Address;
     uint8_t Name[8];
-    bool Heading;
+    tSends Sends;
   };
   void Drive(std::vector<tNode*> nodes, std::vector<tDevice>& devices, int ticks) {
     for (int i = 0; i < ticks; ++i) {
       for (tDevice& device : devices) {
-        if (device.Heading)
-          SendHeading(device.Address);
-        else
-          SendPosition(device.Address);
-        if (i % 5 == 2) Claim(device.Address, device.Name);
+        switch (device.Sends) {
+          case kRapidPosition: SendPosition(device.Address); break;
+          case kHeading: SendHeading(device.Address); break;
+          case kGnssFix:
+          case kGnssNoFix: SendGnss(device.Address, device.Sends == kGnssFix); break;
+          case kNothing: break;
+        }
+        if (i % 5 == 2 && device.Sends != kNothing) Claim(device.Address, device.Name);
       }
       Tick(nodes, 1);
     }
+  }
+  // A display (address 10) listing position and heading, both open after a
+  // pass that found nobody: the unit is its own source, its parameters all
+  // ones.
+  void OpenPosition() {
+    a = std::make_unique<tNode>(1, 10);
+    Run({a.get()}, 20);
+    Install<0>(*a, {2, 0});
+    Tick({a.get()}, 60);
+    On(*a, [] { N2kSourceSelRun(); });
+    Tick({a.get()}, 100);
+    ASSERT_EQ(a->Stack->Services().SelectionState(), 6);
+    ASSERT_TRUE(Holds(kNoName));
+    Seen();
+  }
+  static constexpr uint8_t kNoName[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  // Whether the position kind holds the NAME, or (kNoName) holds none; the
+  // parameter must agree.
+  bool Holds(const uint8_t name[8]) {
+    const bool kind = std::memcmp(a->Stack->Services().Kind(0).Name, name, 8) == 0;
+    EXPECT_EQ(kind, std::memcmp(Displays[0].Names[0], name, 8) == 0) << "the parameter keeps the choice";
+    return kind;
+  }
+  // The unit's announcements of its position choice: the NAME (bytes 8..15)
+  // and the address (byte 5) of each.
+  std::vector<std::vector<uint8_t>> PositionAnnouncements(const std::vector<CanFrame>& frames) {
+    std::vector<std::vector<uint8_t>> found;
+    for (const tAssembled& m : FastPackets(frames, 130840))
+      if (m.Source == 10 && m.Data.size() == 17 && m.Data[3] == 2) {
+        std::vector<uint8_t> choice(m.Data.begin() + 8, m.Data.begin() + 16);
+        choice.push_back(m.Data[5]);
+        found.push_back(choice);
+      }
+    return found;
   }
   // Pass messages seen (source, id).
   std::vector<std::pair<uint8_t, uint8_t>> PassMessages(const std::vector<CanFrame>& frames) {
@@ -157,10 +216,10 @@ TEST_F(SourceSelection, APassPrefersTheMakersDeviceThenTheKindsClassAndFunction)
   Tick({a.get()}, 60);
   ASSERT_EQ(a->Stack->Services().SelectionState(), 1);  // verified, nothing chosen
   std::vector<tDevice> devices(4);
-  devices[0] = {0x30, {}, false};
-  devices[1] = {0x31, {}, false};
-  devices[2] = {0x32, {}, true};
-  devices[3] = {0x33, {}, true};
+  devices[0] = {0x30, {}, kRapidPosition};
+  devices[1] = {0x31, {}, kRapidPosition};
+  devices[2] = {0x32, {}, kHeading};
+  devices[3] = {0x33, {}, kHeading};
   Name(devices[0].Name, 100, 140, 60, 145);
   Name(devices[1].Name, 101, 1857, 60, 145);
   Name(devices[2].Name, 102, 140, 60, 140);
@@ -200,6 +259,89 @@ TEST_F(SourceSelection, APassPrefersTheMakersDeviceThenTheKindsClassAndFunction)
   Drive({a.get()}, devices, 80);
   EXPECT_EQ(std::memcmp(services.Kind(0).Name, devices[0].Name, 8), 0);
   EXPECT_NE(services.Kind(0).Counter, counter);
+}
+
+TEST_F(SourceSelection, AReceiverWithoutAFixIsNeverChosenWhileOneWithAFixStillIs) {
+  OpenPosition();
+  std::vector<tDevice> devices(1);
+  devices[0] = {0x30, {}, kGnssNoFix};
+  Name(devices[0].Name, 100, 140, 60, 145);
+  // It joins the bus, and a pass finds it the one sender of positions.
+  Drive({a.get()}, devices, 60);
+  EXPECT_TRUE(Holds(kNoName));
+  On(*a, [] { N2kSourceSelRun(); });
+  Drive({a.get()}, devices, 100);
+  EXPECT_EQ(a->Stack->Services().SelectionState(), 6);
+  EXPECT_TRUE(Holds(kNoName));
+  for (const std::vector<uint8_t>& choice : PositionAnnouncements(Seen()))
+    EXPECT_NE(std::memcmp(choice.data(), devices[0].Name, 8), 0);
+
+  // A receiver with a fix beside it is taken and announced.
+  devices.push_back({0x31, {}, kGnssFix});
+  Name(devices[1].Name, 101, 140, 60, 145);
+  Drive({a.get()}, devices, 60);
+  EXPECT_TRUE(Holds(devices[1].Name));
+  std::vector<uint8_t> announced(devices[1].Name, devices[1].Name + 8);
+  announced.push_back(0x31);
+  const std::vector<std::vector<uint8_t>> seen = PositionAnnouncements(Seen());
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), announced);
+}
+
+// The chosen receiver leaves the bus or loses its fix while the one without
+// a fix keeps sending: ten seconds later the choice is given up, announced
+// empty, and the next receiver with a fix is taken again. A choice the node
+// has replaced in the parameter (the automatic choice) is left to it.
+TEST_F(SourceSelection, AChosenReceiverWithoutValidPositionsForTenSecondsIsGivenUp) {
+  OpenPosition();
+  std::vector<tDevice> devices(2);
+  devices[0] = {0x30, {}, kGnssNoFix};
+  devices[1] = {0x31, {}, kGnssFix};
+  Name(devices[0].Name, 100, 140, 60, 145);
+  Name(devices[1].Name, 101, 140, 60, 145);
+  const uint8_t automatic[8] = {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  struct tCase {
+    const char* What;
+    tSends Then;
+    bool Replaced;  // the node stored another choice in the parameter
+    bool GivenUp;
+  };
+  const tCase cases[] = {
+      {"leaves", kNothing, false, true},
+      {"loses its fix", kGnssNoFix, false, true},
+      {"leaves, the node having chosen automatically", kNothing, true, false},
+  };
+  const tN2kServices& services = a->Stack->Services();
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    devices[1].Sends = kGnssFix;
+    Drive({a.get()}, devices, 60);
+    ASSERT_TRUE(Holds(devices[1].Name));
+    if (c.Replaced) std::memcpy(Displays[0].Names[0], automatic, 8);
+    const uint8_t counter = services.Kind(0).Counter;
+    Seen();
+    devices[1].Sends = c.Then;
+    // 9.45 s after its last valid position it is still the choice...
+    Drive({a.get()}, devices, 270);
+    EXPECT_EQ(std::memcmp(services.Kind(0).Name, devices[1].Name, 8), 0);
+    EXPECT_TRUE(PositionAnnouncements(Seen()).empty());
+    // ...at 10.5 s it is given up, also by the other displays.
+    Drive({a.get()}, devices, 30);
+    if (!c.GivenUp) {
+      EXPECT_EQ(std::memcmp(services.Kind(0).Name, devices[1].Name, 8), 0);
+      EXPECT_EQ(std::memcmp(Displays[0].Names[0], automatic, 8), 0);
+      EXPECT_TRUE(PositionAnnouncements(Seen()).empty());
+      continue;
+    }
+    EXPECT_TRUE(Holds(kNoName));
+    EXPECT_EQ(services.Kind(0).Counter, uint8_t(counter + 1));
+    std::vector<uint8_t> empty(kNoName, kNoName + 8);
+    empty.push_back(254);
+    EXPECT_EQ(PositionAnnouncements(Seen()), std::vector<std::vector<uint8_t>>{empty});
+    // Without a fix it is not taken back.
+    Drive({a.get()}, devices, 60);
+    EXPECT_TRUE(Holds(kNoName));
+  }
 }
 
 TEST_F(SourceSelection, TheTwentyFirstSenderOfAKindIsNoCandidate) {
@@ -257,8 +399,8 @@ TEST_F(SourceSelection, TwoDisplaysRunOnePassTogether) {
   Install<1>(*b, {2, 0});
   Tick({a.get(), b.get()}, 60);
   std::vector<tDevice> devices(2);
-  devices[0] = {0x31, {}, false};
-  devices[1] = {0x33, {}, true};
+  devices[0] = {0x31, {}, kRapidPosition};
+  devices[1] = {0x33, {}, kHeading};
   Name(devices[0].Name, 101, 1857, 60, 145);
   Name(devices[1].Name, 103, 140, 40, 160);
   // A pass after a restart begins with 252, which makes the other start over
@@ -432,9 +574,31 @@ TEST_F(SourceSelection, EachReportFeedsItsKindsOnlyWithValidData) {
          N2kSourceSelPosition(&r, own);
        },
        {0, 3, 4, 5, 6, 11, 22, 28}},
-      {"GNSS position",
+      {"GNSS position without a fix",
        [&] {
          N2kGnssPosition r{};
+         N2kSourceSelGnssPosition(&r, own);
+       },
+       {0, 3, 4, 5, 6, 11, 22, 28}},
+      {"GNSS position of a method past the fixes",
+       [&] {
+         N2kGnssPosition r{};
+         r.Method = 14;
+         N2kSourceSelGnssPosition(&r, own);
+       },
+       {0, 3, 4, 5, 6, 11, 22, 28}},
+      {"GNSS fix with its latitude not available",
+       [&] {
+         N2kGnssPosition r{};
+         r.Method = 1;
+         r.Latitude = 0x7FFFFFFFFFFFFFFD;
+         N2kSourceSelGnssPosition(&r, own);
+       },
+       {0, 3, 4, 5, 6, 11, 22, 28}},
+      {"GNSS fix",
+       [&] {
+         N2kGnssPosition r{};
+         r.Method = 8;
          N2kSourceSelGnssPosition(&r, own);
        },
        {0, 2, 3, 4, 5, 6, 11, 22, 28}},
