@@ -179,6 +179,33 @@ TEST_F(NavigationStateTest, TheAnchorAlarmHoldsUntilNinetyPercent) {
   EXPECT_EQ(CountTrace("Alarm 17 cleared"), 1);
 }
 
+// The alarm list starts empty at every start: a boat still outside its
+// anchor circle raises the alarm again, as a boat still in shallow water
+// does. The goto's other latches are kept (an arrival already announced is
+// not announced again).
+TEST_F(NavigationStateTest, AfterAStartTheAnchorAlarmSoundsAgainWhileTheBoatIsOutside) {
+  Nav().GotoPosition(Degrees(10, 10));
+  tNavigationAlarmSettings alarms;
+  alarms.AnchorOn = true;
+  alarms.AnchorRadius = 0.1;
+  tPackageEventGenerator().SaveNavigationAlarms(alarms);
+  Nav().OnNavigationRecord(OnLeg(Nav(), 0.2));
+  ASSERT_EQ(Raised(17), 1);
+  tPackageEventGenerator().SaveSettings76(tAlarmLatches{true, true, true, true});
+
+  // The restart: a fresh event generator over the same store, through the
+  // start's settings step.
+  tEventGenerator::ResetForTest();
+  Generator().SetMailAddress(own->Address());
+  Nav().LoadSettings();
+  Nav().ApplyGpsSettings();
+  ClearTraceLines();
+  Nav().OnNavigationRecord(OnLeg(Nav(), 0.2));
+  EXPECT_EQ(Raised(17), 1);
+  EXPECT_TRUE(Nav().AlarmLatches.Anchor);
+  EXPECT_TRUE(Nav().AlarmLatches.OffCourse && Nav().AlarmLatches.Arrival && Nav().AlarmLatches.Passing);
+}
+
 TEST_F(NavigationStateTest, OffCourseAndTimeToGo) {
   Nav().GotoPosition(Degrees(10, 10));
   tNavigationAlarmSettings alarms;
