@@ -18,6 +18,7 @@
 #include "gps/NMEAInput.h"
 #include "gps/NMEAOutput.h"
 #include "gps/NavigationMessages.h"
+#include "kernel/Maths.h"
 #include "kernel/ResourceID.h"
 #include "kernel/UnitFactors.h"
 
@@ -448,7 +449,7 @@ TEST_F(NavigationStateTest, BeforeAFixTheRmcCarriesTheVariationOfTheShownPositio
   tMagneticModel model;
   MagneticModelSetTime(model, kNow);
   MagneticModelSetPosition(model, place);
-  const double expected = model.Declination * 180.0 / M_PI;
+  const double expected = model.Declination * kDegreesPerRadian;
   EXPECT_NEAR(beforeFix, expected, 0.05);
   EXPECT_NEAR(withFix, expected, 0.05);
 }
