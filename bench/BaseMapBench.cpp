@@ -16,6 +16,7 @@
 
 #include "DA5DrawRig.h"
 #include "TreePaths.h"
+#include "kernel/Maths.h"
 
 namespace {
 
@@ -45,8 +46,8 @@ struct tCity {
 constexpr tCity kCities[] = {{25.78, -80.13}, {59.33, 18.07}};  // Miami, Stockholm
 
 tViewport ViewAt(const tCity& city, double groundScale) {
-  const double phi = city.Latitude * std::numbers::pi / 180;
-  const int32_t e = int32_t(kRadius * city.Longitude * std::numbers::pi / 180);
+  const double phi = city.Latitude * kRadiansPerDegree;
+  const int32_t e = int32_t(kRadius * city.Longitude * kRadiansPerDegree);
   const int32_t n = int32_t(kRadius * std::log(std::tan(std::numbers::pi / 4 + phi / 2)));
   const double metres = groundScale / std::cos(phi);
   const auto halfX = int32_t(metres * 400), halfY = int32_t(metres * 240);

@@ -32,17 +32,23 @@ TEST_VALUES = {
     "tests/kernel/UnitFactorsTest.cpp": "the units' definitions, which the constants and the table are checked against",
     "tests/format/DataCatalogueTest.cpp": "the display values the data-value table gives (the formatter's whole "
                                           "feet of a nautical mile among them), to a relative 1e-6",
-    "tests/chartlib/": "the chart library's own roundings, which its tests pin",
 }
+# pi as the code writes it, for 180 / pi and pi / 180.
+PI = r"(?:\bkPi|\bM_PI|\b(?:std::)?numbers::pi|(?<![\w.])3\.14\d*)(?!\w)"
 RULES = [
     ("feet per metre", r"(?<![\w.])3\.2808\d*",
      {FACTORS: "the home of the unit factors",
-      "chartlib/core/NavAngles.h": "the chart library's own rounding, 3.280839895", **TEST_VALUES}, UNITS),
+      "chartlib/core/NavAngles.h": "the chart library's own rounding, 3.280839895",
+      "tests/chartlib/OrvaneAreasTest.cpp": "the chart library's 3.280839895, which its depth colours are checked with",
+      "tests/chartlib/OrvaneGeometryTest.cpp": "the chart library's 3.280839895, which its unit factors are checked "
+                                              "against", **TEST_VALUES}, UNITS),
     ("metres per foot", r"(?<![\w.])0\.3048(?!\d)", {FACTORS: "the home of the unit factors", **TEST_VALUES}, UNITS),
-    # 1852 as a whole number only where it multiplies or divides: elsewhere
-    # it is an id (a phrase, a maker).
+    # 1852 as a whole number only where it multiplies, divides, is assigned
+    # or has something added: elsewhere it is an id (a phrase, a maker), also
+    # as a call's argument with an offset added (a phrase of a list).
     ("metres per nautical mile",
-     r"(?<![\w.])1852\.\d*|(?<![\w.])0\.00053995\d*|[*/]\s*1852(?![\w.])|(?<![\w.])1852\s*[*/]",
+     r"(?<![\w.])1852\.\d*|(?<![\w.])0\.00053995\d*|[*/]\s*1852(?![\w.])|(?<![\w.])1852\s*[*/]"
+     r"|(?<![=!<>])=\s*1852(?![\w.])|(?<![\w.(,])(?<![(,]\s)1852\s*\+",
      {FACTORS: "the home of the unit factors", **TEST_VALUES}, UNITS),
     ("kilometres per nautical mile", r"(?<![\w.])1\.852(?!\d)|(?<![\w.])0\.53995\d*",
      {FACTORS: "the home of the unit factors", **TEST_VALUES}, UNITS),
@@ -52,18 +58,31 @@ RULES = [
      {FACTORS: "the home of the unit factors", **TEST_VALUES}, UNITS),
     ("knots per metre per second", r"(?<![\w.])0\.51444\d*|(?<![\w.])1\.94384\d*",
      {FACTORS: "the home of the unit factors", **TEST_VALUES}, UNITS),
-    # Also the minutes of arc (nautical miles) per radian, and 180 / pi
-    # written out.
+    # Also the minutes of arc (nautical miles) per radian, and 180 / pi or
+    # pi / 180 written out.
     ("degrees per radian",
      r"(?<![\w.])57\.29\d*|(?<![\w.])0\.017453\d*|(?<![\w.])3437\.7\d*"
-     r"|(?<![\w.])180(?:\.0*)?\s*/\s*3\.14\d*|(?<![\w.])3\.14\d*\s*/\s*180(?:\.0*)?(?![\w.])",
+     rf"|(?<![\w.])180(?:\.0*)?f?\s*/\s*{PI}|{PI}\s*/\s*180(?:\.0*)?f?(?![\w.])",
      {ANGLES: "the exact factor and the rounding the shown angles use",
       "chartlib/NavPositions.h": "the chart library's own rounding, 57.29577951308",
       "chartlib/core/NavRotation.cpp": "the chart library's rotation step, as its tables were made",
+      "chartlib/core/NavPoints.cpp": "the chart library's light sectors and picture turns, times pi then over 180 "
+                                    "(and back) in the order its drawings were made",
+      "tests/chartlib/OrvaneGeometryTest.cpp": "the chart library's 57.29577951308, which its rhumb lines are "
+                                              "checked with",
+      "tests/chartlib/OrvaneHeadersTest.cpp": "the chart core's 57.29577951308, in the ground distance it is "
+                                             "checked against",
+      "tests/chartlib/OrvaneSearchTest.cpp": "the chart library's rotation step, 0.017453292520882225",
       **TEST_VALUES}, UNITS),
-    ("fathom", r"(?<![\w.])1\.828\d*|(?<![\w.])0\.5468\d*|(?<![\w.])0\.54701\d*",
+    # Also the fathoms of a foot, 1 / 6.
+    ("fathom",
+     r"(?<![\w.])1\.828\d*|(?<![\w.])0\.5468\d*|(?<![\w.])0\.54701\d*"
+     r"|(?<![\w.])1(?:\.0*)?f?\s*/\s*6(?:\.0*)?f?(?![\w.])",
      {FACTORS: "the fathom of six feet",
       "chartlib/core/NavAngles.h": "the chart library's own fathoms per metre, 0.54701999",
+      "tests/chartlib/OrvaneAreasTest.cpp": "the chart library's 0.54701999, which its depth colours are checked "
+                                            "with",
+      "tests/tides/CurrentEngineTest.cpp": "a constituent's speed of 30 1/6 degrees an hour, no fathom",
       "plotter/da5/DepthText.cpp": "1.8281 m, which agrees with the chart library's conversions",
       "database/OrvaneObjectTexts.cpp": "the stations' tide heights in fathoms of 1.828804 m", **TEST_VALUES}, UNITS),
     ("sonar chart rows", r"(?<![\w.])(?:480|471)\.\d*f?|(?<![\w.])471(?![\w.])",

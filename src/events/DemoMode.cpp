@@ -267,6 +267,9 @@ const char* tGPSKV::NextDemoPage() {
     index = DemoTourIndex;
   }
   const tDemoTourRow& row = kDemoTour[index];
+  // The vessel first, so that it is where the page shows it.
+  const tMercatorPoint centre{row.CentreY, row.CentreX};
+  tPackageSonar().MoveReplayTrack(IsHarbourRow(row.CentreY, row.CentreX), centre);
   tPageSelectorCarousel::OpenSelectedPage(row.Page);
 
   tPlotterOptions32 options;
@@ -281,9 +284,8 @@ const char* tGPSKV::NextDemoPage() {
   // on the cursor.
   page.range = row.RangeMiles * kMetresPerStatuteMile;
   page.cursorActive = row.Page == kChartPage && row.SubValue == 0;
-  page.cursorPosition = {row.CentreY, row.CentreX};
+  page.cursorPosition = centre;
   PutMapSettings(0, page);
-  tPackageSonar().MoveReplayTrack(IsHarbourRow(row.CentreY, row.CentreX), page.cursorPosition);
 
   if (row.Slide[0] != '\0') {
     {

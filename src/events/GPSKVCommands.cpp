@@ -78,6 +78,12 @@ void tGPSKV::LoadSettings() {
   proxy.LoadSettings42(tripData);
   tAlarmLatches latches;
   proxy.LoadSettings76(latches);
+  // The anchor latch stands for the anchor alarm raised in this run, as the
+  // sonar data's depth latches do. The alarm list starts empty, so the latch
+  // starts clear: a boat still outside its circle raises the alarm again.
+  // The other three stay as stored: they hold back what the goto has
+  // announced already or was started without.
+  latches.Anchor = false;
   tTrailRecordingSettings trails;
   proxy.LoadTrailRecording(trails);
   proxy.SaveTrailRecording(trails);

@@ -177,7 +177,7 @@ double MagneticOf(double radians, const tUnitOptions& options) {
     lock.Leave();
     return magnetic;
   }
-  return WrapAngle2Pi(radians - options.Variation * (M_PI / 180.0));
+  return WrapAngle2Pi(radians - options.Variation * kRadiansPerDegree);
 }
 
 }  // namespace

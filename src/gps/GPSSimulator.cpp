@@ -76,7 +76,7 @@ void tGPSState::HandSimulatorToNode() {
 }
 
 void tGPSState::FeedSimulator(const tLatLon& position, uint8_t positionValid, double course, double speed,
-                              double altitude, uint8_t altitudeValid, uint32_t now) {
+                              double altitude, uint8_t altitudeValid, uint32_t now, bool moved) {
   tLockScope lock(lock_);
   const bool inRange = position.latitude >= -kPi && position.latitude <= kPi && position.longitude >= -kPi &&
                        position.longitude <= kPi && std::fabs(speed) < kFastestFeed &&
@@ -89,6 +89,13 @@ void tGPSState::FeedSimulator(const tLatLon& position, uint8_t positionValid, do
     simPositionValid_ = simPositionValid_ && positionValid ? 1 : 0;
     simAltitudeValid_ = altitudeValid;
     HandSimulatorToNode();
+    if (moved) {
+      // Not a move of the vessel but a new start: waiting for the next
+      // second left the old place shown, and the jump check then took the
+      // new one for a bad fix.
+      havePrevious_ = 0;
+      BroadcastSimulatedFix(now);
+    }
   }
   simHoldDeadline_ = now + kFeedHoldMs;
   simHolding_ = 1;
@@ -111,7 +118,10 @@ void tGPSState::SimulatorStep(uint32_t now) {
     NormaliseLatLon(simPosition_);
     HandSimulatorToNode();
   }
+  BroadcastSimulatedFix(now);
+}
 
+void tGPSState::BroadcastSimulatedFix(uint32_t now) {
   tGPSFix fix;
   fix.Valid = published_.Valid;
   fix.PositionValid = simPositionValid_;

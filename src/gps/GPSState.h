@@ -207,9 +207,10 @@ public:
   // 0 while real data blocks feeding.
   int32_t GetFeedingCountdown();
   // The locked part of feeding: position, validity, course, speed (knots)
-  // and altitude (feet); the hold deadline moves in every case.
+  // and altitude (feet); the hold deadline moves in every case. A moved
+  // position is broadcast at once, without a jump check.
   void FeedSimulator(const tLatLon& position, uint8_t positionValid, double course, double speed,
-                     double altitude, uint8_t altitudeValid, uint32_t now);
+                     double altitude, uint8_t altitudeValid, uint32_t now, bool moved = false);
   tLatLon GetSimulatorPosition();
   void SetInitialPosition(const tLatLon& position, double altitude);
   void ConfigureReceiver();
@@ -248,6 +249,8 @@ private:
   void BroadcastSatellites();
   void BroadcastDGPSStatus(uint32_t now);
   void SimulatorStep(uint32_t now);
+  // The simulator's fix as it stands, to the subscribers.
+  void BroadcastSimulatedFix(uint32_t now);
   void HandSimulatorToNode();
   void TakeFixInput(uint32_t now);
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr double Degrees(double d) { return d * kPi / 180.0; }
+constexpr double Degrees(double d) { return d * kRadiansPerDegree; }
 
 }  // namespace
 
@@ -123,12 +123,12 @@ double UTMCentralLongitude(int16_t zone) { return WrapAngle(Degrees(6.0 * zone -
 bool UTMForward(const tEllipsoid& ellipsoid, double latitude, double longitude, int32_t& easting,
                 int32_t& northing, int16_t& zone, int16_t& hemisphere) {
   if (!std::isfinite(latitude) || !std::isfinite(longitude)) return false;
-  const double latitudeDegrees = latitude * 180.0 / kPi;
+  const double latitudeDegrees = latitude * kDegreesPerRadian;
   if (latitudeDegrees > 84.0 || latitudeDegrees < -80.0) return false;
   // The zone formula knows one turn of longitude: a position from a
   // computation that went round more than once is brought back first.
   longitude = WrapAngle(longitude);
-  zone = UTMZone(latitudeDegrees, longitude * 180.0 / kPi);
+  zone = UTMZone(latitudeDegrees, longitude * kDegreesPerRadian);
   double x = 0.0, y = 0.0;
   TransverseMercatorForward(ellipsoid, 0.0, UTMCentralLongitude(zone), latitude, longitude, x, y);
   // Rounded half away from zero and offset in doubles: coordinates that
@@ -164,7 +164,7 @@ constexpr int32_t kHundredKilometres = 100000;
 
 tMGRSLetters MGRSLetters(double latitude, int16_t zone, int32_t easting, int32_t northing, bool alternative) {
   tMGRSLetters letters;
-  const int32_t band = 2 - static_cast<int32_t>(std::trunc(-(latitude * 180.0 / kPi + 80.0) / 8.0));
+  const int32_t band = 2 - static_cast<int32_t>(std::trunc(-(latitude * kDegreesPerRadian + 80.0) / 8.0));
   letters.band = kMGRSLetters[std::clamp(band, 0, kLastBand)];
   const int32_t column = (easting - kHundredKilometres) / kHundredKilometres + 8 * ((zone - 1) % 3);
   letters.column = kMGRSLetters[std::clamp(column, 0, 23)];

@@ -141,7 +141,7 @@ uint8_t tPackageGPS::GetManualClockFlag(uint8_t& flag) {
 }
 
 void tPackageGPS::StoreLastPosition(const tLatLon& position, uint8_t positionValid, float course, float speed,
-                                    float altitude, uint8_t altitudeValid) {
+                                    float altitude, uint8_t altitudeValid, bool moved) {
   tGPSState& state = GetGPSState();
   if (state.GetFeedingCountdown() > 0) return;  // real data came in just now
   if (!state.IsSimulating()) {
@@ -155,7 +155,8 @@ void tPackageGPS::StoreLastPosition(const tLatLon& position, uint8_t positionVal
     settings.FreeRun = false;
     WriteSimulatorSettings(settings);
   }
-  state.FeedSimulator(position, positionValid, course, speed, altitude, altitudeValid, GetMilliseconds());
+  state.FeedSimulator(position, positionValid, course, speed, altitude, altitudeValid, GetMilliseconds(),
+                      moved);
 }
 
 void tPackageGPS::RefreshClock() { GetGPSState().RefreshClock(); }

@@ -63,9 +63,11 @@ public:
   uint8_t GetManualClockFlag(uint8_t& flag);
 
   // Feeds the simulator (the demo tour, the sonar-log replay); the first
-  // feed starts it at the fed position.
+  // feed starts it at the fed position. A moved position starts the vessel
+  // again elsewhere (the demonstration's track moved to another chart): it
+  // is no jump from the last fix, and the subscribers have it at once.
   void StoreLastPosition(const tLatLon& position, uint8_t positionValid, float course, float speed,
-                         float altitude, uint8_t altitudeValid);
+                         float altitude, uint8_t altitudeValid, bool moved = false);
   void RefreshClock();
   void EnsureLastPosition();
 

@@ -184,7 +184,7 @@ std::span<const float> StepsOfUnit(int32_t depthUnit) {
 double DepthUnitFactor(const tUnitOptions& units) {
   const int32_t depth = units.S[kDepthSelector];
   const double b = DepthUnitsPerFoot(depth);
-  const double a = units.S[kSecondDepthSelector] == 3 ? 1.0 / 6.0 : 1.0;
+  const double a = units.S[kSecondDepthSelector] == 3 ? kFathomsPerFoot : 1.0;
   return a * b;
 }
 

@@ -20,6 +20,8 @@ inline constexpr double kMetresPerNauticalMile = 1852.0;
 inline constexpr double kNauticalMilesPerMetre = 0.0005399568034557236;
 inline constexpr double kMetresPerFathom = 1.8288;
 inline constexpr double kFathomsPerMetre = 0.5468066491688539;
+inline constexpr double kFeetPerFathom = 6.0;
+inline constexpr double kFathomsPerFoot = 1.0 / kFeetPerFathom;
 inline constexpr double kMetresPerStatuteMile = 1609.344;
 inline constexpr double kMetresPerKilometre = 1000.0;
 inline constexpr double kFeetPerYard = 3.0;
@@ -122,7 +124,7 @@ constexpr int32_t SpeedUnitPhrase(int32_t unit) {
 // Depth units 0..2 of the depth selector (S6) per foot: feet, fathoms,
 // metres.
 inline constexpr int32_t kDepthUnitCount = 3;
-inline constexpr double kDepthUnitsPerFoot[kDepthUnitCount] = {1.0, 1.0 / 6.0, kMetresPerFoot};
+inline constexpr double kDepthUnitsPerFoot[kDepthUnitCount] = {1.0, kFathomsPerFoot, kMetresPerFoot};
 // Another unit counts as feet.
 constexpr double DepthUnitsPerFoot(int32_t unit) {
   return unit >= 0 && unit < kDepthUnitCount ? kDepthUnitsPerFoot[unit] : 1.0;

@@ -16,6 +16,7 @@
 #include "RasterTestSupport.h"
 #include "chartlib/core/NavBitmapFont.h"
 #include "chartlib/core/NavSymbols.h"
+#include "kernel/Maths.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ class NavGlyphBlitTest : public raster_test::tRasterRegistryTest {};
 // Where the ray at `degrees` leaves the w x h box laid into its quadrant,
 // each coordinate rounded half away from zero.
 NavAdvance RayExit(double degrees, double w, double h) {
-  const double a = degrees * 3.14159265358979323846 / 180, cx = std::cos(a), cy = std::sin(a);
+  const double a = degrees * kRadiansPerDegree, cx = std::cos(a), cy = std::sin(a);
   const double tx = std::fabs(cx) < 1e-12 ? INFINITY : w / std::fabs(cx);
   const double ty = std::fabs(cy) < 1e-12 ? INFINITY : h / std::fabs(cy);
   const double t = std::min(tx, ty);

@@ -11,6 +11,7 @@
 #include "alarms/AlarmList.h"
 #include "events/GPSKV.h"
 #include "gps/Positions.h"
+#include "kernel/Maths.h"
 #include "kernel/Time.h"
 #include "kernel/Trace.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
@@ -53,13 +54,13 @@ protected:
     r.Fix.Differential = differential;
     r.Fix.DifferentialMode = kind;
     r.Fix.Simulated = simulated;
-    r.Fix.Latitude = latitudeDeg * M_PI / 180.0;
-    r.Fix.Longitude = longitudeDeg * M_PI / 180.0;
+    r.Fix.Latitude = latitudeDeg * kRadiansPerDegree;
+    r.Fix.Longitude = longitudeDeg * kRadiansPerDegree;
     return r;
   }
 
   static tLatLon Degrees(double latitude, double longitude) {
-    return tLatLon{latitude * M_PI / 180.0, longitude * M_PI / 180.0};
+    return tLatLon{latitude * kRadiansPerDegree, longitude * kRadiansPerDegree};
   }
 
   static int16_t AddWaypoint(double latitude, double longitude, const char* name) {

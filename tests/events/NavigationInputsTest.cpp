@@ -15,6 +15,7 @@
 #include "gps/MagneticModel.h"
 #include "gps/PackageGPS.h"
 #include "gps/PackageSerialServer.h"
+#include "kernel/Maths.h"
 #include "kernel/StartupFlags.h"
 #include "kernel/UnitFactors.h"
 #include "n2k/Vekt2k.h"
@@ -27,7 +28,7 @@ namespace {
 
 using NavigationInputsTest = NavigationTest;
 
-constexpr double kDegree = M_PI / 180.0;
+constexpr double kDegree = kRadiansPerDegree;
 
 TEST_F(NavigationInputsTest, NetworkInputsReachTheGpsState) {
   tGPSState& state = GetGPSState();
@@ -210,7 +211,7 @@ namespace {
 TEST_F(NavigationInputsTest, TheVariationFollowsThePosition) {
   Nav().Start(own->Address());
   for (const tLatLon& at : {Degrees(28.6, -71.6), Degrees(60.0, 20.0)}) {
-    tNavRecord r = Fix(at.latitude * 180.0 / M_PI, at.longitude * 180.0 / M_PI);
+    tNavRecord r = Fix(at.latitude * kDegreesPerRadian, at.longitude * kDegreesPerRadian);
     Nav().OnNavigationRecord(r);
     tMagneticModel model;
     MagneticModelSetTime(model, Nav().UtcDate.ToSeconds());

@@ -18,6 +18,7 @@
 #include "gps/NMEAInput.h"
 #include "gps/NMEAOutput.h"
 #include "gps/NavigationMessages.h"
+#include "kernel/Maths.h"
 #include "kernel/ResourceID.h"
 #include "kernel/UnitFactors.h"
 
@@ -177,6 +178,33 @@ TEST_F(NavigationStateTest, TheAnchorAlarmHoldsUntilNinetyPercent) {
   EXPECT_EQ(CountTrace("Alarm 17 cleared"), 0);
   Nav().OnNavigationRecord(OnLeg(Nav(), 0.09));
   EXPECT_EQ(CountTrace("Alarm 17 cleared"), 1);
+}
+
+// The alarm list starts empty at every start: a boat still outside its
+// anchor circle raises the alarm again, as a boat still in shallow water
+// does. The goto's other latches are kept (an arrival already announced is
+// not announced again).
+TEST_F(NavigationStateTest, AfterAStartTheAnchorAlarmSoundsAgainWhileTheBoatIsOutside) {
+  Nav().GotoPosition(Degrees(10, 10));
+  tNavigationAlarmSettings alarms;
+  alarms.AnchorOn = true;
+  alarms.AnchorRadius = 0.1;
+  tPackageEventGenerator().SaveNavigationAlarms(alarms);
+  Nav().OnNavigationRecord(OnLeg(Nav(), 0.2));
+  ASSERT_EQ(Raised(17), 1);
+  tPackageEventGenerator().SaveSettings76(tAlarmLatches{true, true, true, true});
+
+  // The restart: a fresh event generator over the same store, through the
+  // start's settings step.
+  tEventGenerator::ResetForTest();
+  Generator().SetMailAddress(own->Address());
+  Nav().LoadSettings();
+  Nav().ApplyGpsSettings();
+  ClearTraceLines();
+  Nav().OnNavigationRecord(OnLeg(Nav(), 0.2));
+  EXPECT_EQ(Raised(17), 1);
+  EXPECT_TRUE(Nav().AlarmLatches.Anchor);
+  EXPECT_TRUE(Nav().AlarmLatches.OffCourse && Nav().AlarmLatches.Arrival && Nav().AlarmLatches.Passing);
 }
 
 TEST_F(NavigationStateTest, OffCourseAndTimeToGo) {
@@ -421,7 +449,7 @@ TEST_F(NavigationStateTest, BeforeAFixTheRmcCarriesTheVariationOfTheShownPositio
   tMagneticModel model;
   MagneticModelSetTime(model, kNow);
   MagneticModelSetPosition(model, place);
-  const double expected = model.Declination * 180.0 / M_PI;
+  const double expected = model.Declination * kDegreesPerRadian;
   EXPECT_NEAR(beforeFix, expected, 0.05);
   EXPECT_NEAR(withFix, expected, 0.05);
 }

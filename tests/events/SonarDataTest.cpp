@@ -14,6 +14,7 @@
 #include "alarms/AlarmList.h"
 #include "events/NmeaSentenceSink.h"
 #include "events/PackageEventGenerator.h"
+#include "kernel/Maths.h"
 #include "kernel/Trace.h"
 #include "sonar/PackageSonar.h"
 #include "sonar/Sonar.h"
@@ -337,9 +338,9 @@ TEST_F(SonarDataTest, AMissingHeadingRaisesAlarm37Once) {
   tSerialDataSource& serial = EventGenerator().SerialData;
   TestMilliseconds() = 50000;
   // As the serial server stores an HDG sentence's heading.
-  tPackageEventGenerator().StoreNmeaHeading(123.0 * M_PI / 180.0, true, false);
+  tPackageEventGenerator().StoreNmeaHeading(123.0 * kRadiansPerDegree, true, false);
   EXPECT_TRUE(serial.Source.Readings.Get(tDataIdent{54, 0, 0, 0}).IsValid());
-  EXPECT_NEAR(serial.Source.Readings.Get(tDataIdent{54, 0, 0, 0}).Value, 123.0 * M_PI / 180.0, 1e-9)
+  EXPECT_NEAR(serial.Source.Readings.Get(tDataIdent{54, 0, 0, 0}).Value, 123.0 * kRadiansPerDegree, 1e-9)
       << "kept in radians, the heading item's unit";
   TestMilliseconds() = 55999;
   serial.Tick();

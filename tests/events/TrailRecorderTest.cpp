@@ -11,6 +11,7 @@
 #include "TreePaths.h"
 #include "events/PackageEventGenerator.h"
 #include "gps/PackageGPS.h"
+#include "kernel/Maths.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
 #include "n2k/Vekt2kHost.h"
@@ -50,7 +51,7 @@ protected:
     r.Fix.Valid = r.Fix.PositionValid = 1;
     r.Fix.Latitude = p.latitude;
     r.Fix.Longitude = p.longitude;
-    r.Fix.CourseOverGround = courseDeg * M_PI / 180.0;
+    r.Fix.CourseOverGround = courseDeg * kRadiansPerDegree;
     return r;
   }
 };
@@ -172,8 +173,8 @@ TEST_F(TrailRecorderTest, ATrailReplaysOnePointASecondAndStartsAgain) {
   const double expected[] = {10.0, 10.0 + 1 / 60.0, 10.0 + 2 / 60.0, 10.0};
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_NEAR(steps[i].Latitude * 180.0 / M_PI, expected[i], 1e-4);
-    EXPECT_NEAR(steps[i].Longitude * 180.0 / M_PI, 20.0, 1e-4);
+    EXPECT_NEAR(steps[i].Latitude * kDegreesPerRadian, expected[i], 1e-4);
+    EXPECT_NEAR(steps[i].Longitude * kDegreesPerRadian, 20.0, 1e-4);
   }
   EXPECT_EQ(steps[0].Speed, 0.0) << "the first point has no step";
   EXPECT_NEAR(steps[1].Speed, 3600.0, 5.0) << "a mile in a second";

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "gps/PositionFormat.h"
+#include "kernel/Maths.h"
 #include "storage/values/DataValueFixture.h"
 
 namespace {
@@ -246,8 +247,8 @@ TEST_F(DataFormatTest, NetworkReadingsByUnitClass) {
 
 TEST_F(DataFormatTest, PositionsAsTextAndLines) {
   const tDeviceIdent device = NetworkDevice(12);
-  const double latitude = (52.0 + 30.5 / 60.0) * M_PI / 180.0;
-  const double longitude = -(4.0 + 15.25 / 60.0) * M_PI / 180.0;
+  const double latitude = (52.0 + 30.5 / 60.0) * kRadiansPerDegree;
+  const double longitude = -(4.0 + 15.25 / 60.0) * kRadiansPerDegree;
   AddNetworkSource(device, {Value(2, latitude), Value(3, longitude)});
 
   tFormattedValue lat = Format(tDeviceDataIdent(device, Ident(2)));

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double kCourseLineDegree = kPi / 180.0;
+constexpr double kCourseLineDegree = kRadiansPerDegree;
 constexpr double kNm = 1.0 / kNauticalMilesPerRadian;  // one nautical mile in radians
 
 tCourseLine LineTo(double latitude, double longitude, double fromLatitude, double fromLongitude) {

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr double Degrees(double d) { return d * kPi / 180.0; }
-constexpr double ToDegrees(double r) { return r * 180.0 / kPi; }
+constexpr double Degrees(double d) { return d * kRadiansPerDegree; }
+constexpr double ToDegrees(double r) { return r * kDegreesPerRadian; }
 
 // Metres between two nearby positions on the WGS 84 ellipsoid, north and
 // east.

@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr double Degrees(double d) { return d * kPi / 180.0; }
-constexpr double ToDegrees(double r) { return r * 180.0 / kPi; }
+constexpr double Degrees(double d) { return d * kRadiansPerDegree; }
+constexpr double ToDegrees(double r) { return r * kDegreesPerRadian; }
 const tEllipsoid& kWGS84 = DatumEllipsoid(kWGS84Datum);
 
 // Metres of a small latitude and longitude difference (a sphere is close

@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr double LoranCDegrees(double d) { return d * kPi / 180.0; }
-constexpr double LoranCToDegrees(double r) { return r * 180.0 / kPi; }
+constexpr double LoranCDegrees(double d) { return d * kRadiansPerDegree; }
+constexpr double LoranCToDegrees(double r) { return r * kDegreesPerRadian; }
 
 double LoranCMetres(const tLatLon& a, const tLatLon& b) {
   return 6371000.0 * std::hypot(b.latitude - a.latitude, (b.longitude - a.longitude) * std::cos(a.latitude));

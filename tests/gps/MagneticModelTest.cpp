@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr double MagneticModelDegrees(double d) { return d * kPi / 180.0; }
-constexpr double MagneticModelToDegrees(double r) { return r * 180.0 / kPi; }
+constexpr double MagneticModelDegrees(double d) { return d * kRadiansPerDegree; }
+constexpr double MagneticModelToDegrees(double r) { return r * kDegreesPerRadian; }
 
 // A decimal year as the unit's clock counts it: seconds since 2000.0 in
 // 365-day years.

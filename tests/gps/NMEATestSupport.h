@@ -18,5 +18,5 @@ inline tString Sentence(const std::string& body) {
   return text;
 }
 
-constexpr double Radians(double degrees) { return degrees * kPi / 180.0; }
-constexpr double DegreesOf(double radians) { return radians * 180.0 / kPi; }
+constexpr double Radians(double degrees) { return degrees * kRadiansPerDegree; }
+constexpr double DegreesOf(double radians) { return radians * kDegreesPerRadian; }

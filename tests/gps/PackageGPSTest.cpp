@@ -342,6 +342,32 @@ TEST_F(SimulatorTest, SwitchedOffTheSimulatorHandsBackTheRealFixAtOnce) {
   EXPECT_EQ(rmc(lost).find("3609."), std::string::npos) << "no replayed digits";
 }
 
+// A replayed track moved to another chart (the demonstration's harbour
+// rows) starts the vessel again there: the subscribers have the new place
+// at once, as a good fix. Fed as an ordinary position, that far off is a
+// jump, which waits for the next second and is taken for a bad fix.
+TEST_F(SimulatorTest, AMovedFeedIsANewStartAtOnceNotAJump) {
+  const tLatLon lake{36.42 * kRadiansPerDegree, -95.67 * kRadiansPerDegree};
+  const tLatLon harbour{25.79 * kRadiansPerDegree, -80.17 * kRadiansPerDegree};
+  for (const bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "moved" : "fed");
+    gps_.StoreLastPosition(lake, 1, 0.0f, 1.0f, 0.0f, 0);
+    Step();
+    ASSERT_EQ(Step().PositionValid, 1);
+    gps_.StoreLastPosition(harbour, 1, 0.0f, 0.0f, 0.0f, 0, moved);
+    std::vector<tMessageRef> keep;
+    const auto atOnce = Take<tMsgGPGPSUpdate>(kMsgGPGPSUpdate, keep);
+    ASSERT_EQ(atOnce.size(), moved ? 1u : 0u);
+    if (moved) {
+      EXPECT_EQ(atOnce[0]->Fix.PositionValid, 1);
+      EXPECT_EQ(atOnce[0]->Fix.Latitude, harbour.latitude);
+    }
+    const tGPSFix next = Step();
+    EXPECT_EQ(next.Latitude, harbour.latitude);
+    EXPECT_EQ(next.PositionValid, moved ? 1 : 0);
+  }
+}
+
 // The simulator hands its values to the node as the unit's own items; once
 // it stops they leave, so that a ground speed or position box reads the
 // live feed again, rather than an item of the unit's that each NMEA 0183

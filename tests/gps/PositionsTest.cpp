@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr double Degrees(double d) { return d * kPi / 180.0; }
+constexpr double Degrees(double d) { return d * kRadiansPerDegree; }
 
 enum eOperation { kToMercator, kFromMercator, kWrapX, kNormalise, kMove };
 

@@ -42,7 +42,7 @@ TEST(Maths, IntegerTrigonometry) {
   EXPECT_EQ(IntSin(-90), -65536);
   EXPECT_EQ(IntSin(30), 32768);
   for (int d = -720; d <= 720; d += 7)
-    EXPECT_NEAR(IntCos(d) / 65536.0, std::cos(d * M_PI / 180.0), 1e-4) << d;
+    EXPECT_NEAR(IntCos(d) / 65536.0, std::cos(d * kRadiansPerDegree), 1e-4) << d;
 }
 
 TEST(Maths, IntAtan2Quadrants) {
@@ -54,7 +54,7 @@ TEST(Maths, IntAtan2Quadrants) {
   EXPECT_EQ(IntAtan2Coarse(1, 0), 90);
   EXPECT_EQ(IntAtan2Coarse(-1, -1), -135);
   for (int a = -179; a < 180; a += 3) {
-    const double r = a * M_PI / 180.0;
+    const double r = a * kRadiansPerDegree;
     EXPECT_NEAR(
         IntAtan2(static_cast<int32_t>(10000 * std::sin(r)), static_cast<int32_t>(10000 * std::cos(r))) / 8.0,
         a, 0.2);

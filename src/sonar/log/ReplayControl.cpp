@@ -123,8 +123,13 @@ bool tSonar::GetReplayPosition(tMercatorPoint& position, uint32_t& ageMs) {
 }
 
 void tSonar::MoveReplayTrack(bool moved, const tMercatorPoint& place) {
-  tLockScope lock(lock_);
-  Replay().MoveTrack(moved, place);
+  tSonarReplayAfterLock work;
+  {
+    tLockScope lock(lock_);
+    Replay().MoveTrack(moved, place);
+    work = Replay().TakeAfterLock();
+  }
+  RunReplayAfterLock(work);
 }
 
 void tSonar::RunReplayAfterLock(tSonarReplayAfterLock& work) {
@@ -137,7 +142,7 @@ void tSonar::RunReplayAfterLock(tSonarReplayAfterLock& work) {
   // switched off meanwhile) would switch the simulator on again.
   if (drives)
     for (const tSonarReplayAfterLock::tGpsStore& s : work.GpsStores)
-      tPackageGPS().StoreLastPosition(s.Position, s.Valid, s.Course, s.Speed, s.Value, s.Flag);
+      tPackageGPS().StoreLastPosition(s.Position, s.Valid, s.Course, s.Speed, s.Value, s.Flag, s.Moved);
   work.GpsStores.clear();
   if (work.StopGpsSimulator) StopReplayGpsSimulator();
   if (work.WriteRecord) {

@@ -449,6 +449,16 @@ void tSonarLogReplay::MoveTrack(bool moved, const tMercatorPoint& place) {
   trackOffsetKnown_ = !moved;
   if (moved && haveLogPosition_) PlaceTrack(logPosition_);
   havePosition_ = false;
+  if (!haveLogPosition_ || synthetic_ || !IsOpen()) return;
+  // The vessel goes to where its track now is at once, not with the next
+  // frame that carries a position, and the GPS takes it as a new start,
+  // not as a jump from the old place.
+  const tLatLon p = MercatorToLatLon(KeepPosition(logPosition_));
+  previous_ = p;
+  havePosition_ = true;
+  tSonarReplayAfterLock::tGpsStore store{p, 1};
+  store.Moved = true;
+  afterLock_.GpsStores.push_back(store);
 }
 
 void tSonarLogReplay::PlaceTrack(const tMercatorPoint& atLog) {
@@ -457,19 +467,23 @@ void tSonarLogReplay::PlaceTrack(const tMercatorPoint& atLog) {
   trackOffsetKnown_ = true;
 }
 
+tMercatorPoint tSonarLogReplay::KeepPosition(const tMercatorPoint& atLog) {
+  tMercatorPoint at = atLog;
+  if (trackMoved_) {
+    if (!trackOffsetKnown_) PlaceTrack(atLog);
+    at.Add(trackOffset_);
+  }
+  lastPosition_ = at;
+  lastPositionAt_ = GetMilliseconds();
+  haveLastPosition_ = true;
+  return at;
+}
+
 void tSonarLogReplay::HandlePosition(const tFrame& f, tSonarReplaySink& sink) {
   if (!f.HasPosition) return;
   logPosition_ = f.Position;
   haveLogPosition_ = true;
-  tMercatorPoint at = f.Position;
-  if (trackMoved_) {
-    if (!trackOffsetKnown_) PlaceTrack(f.Position);
-    at.Add(trackOffset_);
-  }
-  const tLatLon p = MercatorToLatLon(at);
-  lastPosition_ = at;
-  lastPositionAt_ = GetMilliseconds();
-  haveLastPosition_ = true;
+  const tLatLon p = MercatorToLatLon(KeepPosition(f.Position));
   const bool drives = sink.DrivesGps();
   if (!havePosition_) {
     previous_ = p;

@@ -66,6 +66,9 @@ struct tSonarReplayAfterLock {
     float Speed = 0.0f;
     float Value = 0.0f;
     uint8_t Flag = 0;
+    // The vessel starts again elsewhere (the track moved): no jump from
+    // the last fix, and handed on at once.
+    bool Moved = false;
   };
   std::vector<tGpsStore> GpsStores;
   // The log became unusable: record 8 goes off (when it was chosen) and the
@@ -135,7 +138,9 @@ public:
   // Moved, the positions the replay hands out are the log's moved so that
   // the track goes on from the place, its shape kept (the demonstration's
   // steps at another chart); not moved, the log's own. Either change starts
-  // the course and speed afresh: no line is drawn across the jump.
+  // the course and speed afresh: no line is drawn across the jump. Once the
+  // log has given a position, the vessel's new one goes to the GPS with
+  // the change (a moved store, for after the lock), at rest.
   void MoveTrack(bool moved, const tMercatorPoint& place);
   bool IsTrackMoved() const { return trackMoved_; }
 
@@ -164,6 +169,9 @@ private:
   bool IsPlaying(int32_t fileId) const;
   // The moved track's offset: the log's position atLog goes to its place.
   void PlaceTrack(const tMercatorPoint& atLog);
+  // The log's position on the track handed out (moved or not), kept as the
+  // last replayed position.
+  tMercatorPoint KeepPosition(const tMercatorPoint& atLog);
   // Frame starts in blocks of a bounded size: a long log's index grows
   // without copying all it holds (megabytes, under the lock) as it grows.
   class tFrameStarts {

@@ -30,6 +30,7 @@
 #include "database/RenderSettings.h"
 #include "database/da5/RasterTiles.h"
 #include "graphics/GoldenImage.h"
+#include "kernel/Maths.h"
 #include "storage/store/StoreTestSupport.h"
 
 namespace {
@@ -40,9 +41,7 @@ constexpr double kRadius = 6356752.3142;
 // The chart's land colour on the screen, as the screenshot tests know it.
 constexpr uint32_t kLandRgb = 0xFFE794;
 
-int32_t Easting(double longitude) {
-  return int32_t(std::lround(kRadius * longitude * std::numbers::pi / 180));
-}
+int32_t Easting(double longitude) { return int32_t(std::lround(kRadius * longitude * kRadiansPerDegree)); }
 int32_t Northing(double latitude) {
   return int32_t(
       std::lround(kRadius * std::log(std::tan(std::numbers::pi / 4 + latitude * std::numbers::pi / 360))));
@@ -211,7 +210,7 @@ protected:
     basemap::tReferenceView view;
     view.CentreEasting = Easting(longitude);
     view.CentreNorthing = Northing(latitude);
-    view.MetresPerPixel = scale / std::cos(latitude * std::numbers::pi / 180);
+    view.MetresPerPixel = scale / std::cos(latitude * kRadiansPerDegree);
     const std::vector<uint8_t> reference = basemap::ReferenceLevels(HighShoreline(), view);
     tStray stray = StrayPixels(isLand, reference, 800, 480);
     for (const uint8_t level : reference) ++stray.Levels[std::min<uint8_t>(level, 4)];

@@ -309,8 +309,9 @@ TEST_F(DemoChartSourceTest, ChoosingTheDemoLogThatPlaysGoesOnFromWhereItIs) {
 }
 
 // The demonstration's harbour steps move the replayed track to the harbour
-// and back: the vessel the replay drives is where the chart is shown, and
-// no jump is taken for a course at a thousand knots.
+// and back: the vessel the replay drives is where the chart is shown, from
+// the move on rather than from the next replayed position, and no jump is
+// taken for a course at a thousand knots.
 TEST_F(DemoChartSourceTest, AMovedTrackTakesTheVesselToThePlaceAndBack) {
   const std::vector<uint8_t> log = WriteDemoSonarLog();
   tFlashTestFolder::WriteFile(demo_ + kDemoSonarLogName, std::string(log.begin(), log.end()));
@@ -326,7 +327,9 @@ TEST_F(DemoChartSourceTest, AMovedTrackTakesTheVesselToThePlaceAndBack) {
   };
   for (int32_t i = 0; i < 12; ++i) Expire();
   EXPECT_LT(vesselFrom(lake), 2500.0);
+  const tMercatorPoint atLake = LatLonToMercator(GetGPSState().GetSimulatorPosition());
   tPackageSonar().MoveReplayTrack(true, harbour);
+  EXPECT_LT(vesselFrom(harbour), 1.0) << "at once";
   for (int32_t i = 0; i < 12; ++i) Expire();
   EXPECT_LT(vesselFrom(harbour), 100.0);
   tMercatorPoint replayed;
@@ -334,6 +337,7 @@ TEST_F(DemoChartSourceTest, AMovedTrackTakesTheVesselToThePlaceAndBack) {
   ASSERT_TRUE(GetSonarReplayPosition(replayed, age));
   EXPECT_LT(std::hypot(double(replayed.x) - harbour.x, double(replayed.y) - harbour.y), 100.0);
   tPackageSonar().MoveReplayTrack(false, tMercatorPoint());
+  EXPECT_LT(vesselFrom(atLake), 100.0) << "at once, where the log is";
   for (int32_t i = 0; i < 12; ++i) Expire();
   EXPECT_LT(vesselFrom(lake), 2500.0);
 }
