@@ -362,6 +362,10 @@ public:
   // The replay's GPS stores and record 8 changes, which must not run under
   // the package lock.
   void RunReplayAfterLock(tSonarReplayAfterLock& work);
+  // Its two parts for the positions: the drive flag read under the lock,
+  // then this, the work's positions handed to the GPS package, each with
+  // the switch-off count it was taken at.
+  void FeedReplayPositions(const tSonarReplayAfterLock& work);
   // The last replayed position and its age (any task; kernel lock only).
   bool GetReplayPosition(tMercatorPoint& position, uint32_t& ageMs);
   void MoveReplayTrack(bool moved, const tMercatorPoint& place);

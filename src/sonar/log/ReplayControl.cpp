@@ -78,6 +78,7 @@ public:
     sonar_.SendNewSonarPosition(position, 1, course, speed, 0.0f, 0);
   }
   bool DrivesGps() override { return sonar_.stub_.Simulation != 0; }
+  uint32_t GpsSwitchOffs() override { return tPackageGPS::SimulatorSwitchOffs(); }
   bool SecondBrand() override { return GetProductBrand() == 1; }
 
 private:
@@ -135,9 +136,7 @@ void tSonar::RunReplayAfterLock(tSonarReplayAfterLock& work) {
   }
   // Positions read before the replay stopped driving the GPS (simulation
   // switched off meanwhile) would switch the simulator on again.
-  if (drives)
-    for (const tSonarReplayAfterLock::tGpsStore& s : work.GpsStores)
-      tPackageGPS().StoreLastPosition(s.Position, s.Valid, s.Course, s.Speed, s.Value, s.Flag);
+  if (drives) FeedReplayPositions(work);
   work.GpsStores.clear();
   if (work.StopGpsSimulator) StopReplayGpsSimulator();
   if (work.WriteRecord) {
@@ -154,6 +153,15 @@ void tSonar::RunReplayAfterLock(tSonarReplayAfterLock& work) {
   }
   if (work.SwitchOff) tInterfaceGroupManager().OptionsChanged();
   work = tSonarReplayAfterLock();
+}
+
+void tSonar::FeedReplayPositions(const tSonarReplayAfterLock& work) {
+  // Each with the switch-off count it was taken at: the simulator switched
+  // off after that (the drive flag may still have been read as set just
+  // before) is not started again by it.
+  tPackageGPS gps;
+  for (const tSonarReplayAfterLock::tGpsStore& s : work.GpsStores)
+    gps.StoreLastPosition(s.Position, s.Valid, s.Course, s.Speed, s.Value, s.Flag, s.SwitchOffs);
 }
 
 void tSonar::SelectReplaySource(bool on, int32_t fileId) {
@@ -234,11 +242,12 @@ void tSonar::ChooseDemoChart() {
   }
   bool knownDemoMode = false, demoLogOpened = false, chosenPlays = false;
   int32_t storedFileId = -1;
-  bool wasActive = false;
+  bool wasActive = false, stoppedDriving = false;
   {
     tLockScope lock(lock_);
     // Only a replay switched on drives the GPS: one switched off must not
     // feed the simulator, or each position it still read started it again.
+    stoppedDriving = stub_.Simulation != 0 && !(on && record.GpsFlag);
     stub_.Simulation = on && record.GpsFlag ? 1 : 0;
     knownDemoMode = demoModeKnown_ != 0;
     demoLogOpened = demoLogOpened_ != 0;
@@ -246,6 +255,9 @@ void tSonar::ChooseDemoChart() {
     storedFileId = replayFileId_;
     wasActive = replayActive_ != 0;
   }
+  // Counted after the flag is cleared: a position the replay took while the
+  // flag was still set was taken before the count, and starts no simulator.
+  if (stoppedDriving) tPackageGPS().CountSimulatorSwitchOff();
   // The unit's own demo log plays on as it is; a replay chosen since is
   // ended below, and the demo log takes the chart again.
   if (!on && demoLogOpened && !chosenPlays) return;

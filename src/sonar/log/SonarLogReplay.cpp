@@ -470,11 +470,14 @@ void tSonarLogReplay::HandlePosition(const tFrame& f, tSonarReplaySink& sink) {
   lastPosition_ = at;
   lastPositionAt_ = GetMilliseconds();
   haveLastPosition_ = true;
+  // The count first: a switch-off that clears the drive flag after it was
+  // read here comes after the count.
+  const uint32_t switchOffs = sink.GpsSwitchOffs();
   const bool drives = sink.DrivesGps();
   if (!havePosition_) {
     previous_ = p;
     havePosition_ = true;
-    if (drives) afterLock_.GpsStores.push_back({p, 1, 0.0f, 0.0f, 0.0f, 0});
+    if (drives) afterLock_.GpsStores.push_back({p, 1, 0.0f, 0.0f, 0.0f, 0, switchOffs});
     return;
   }
   if (f.HasCourse) {
@@ -483,7 +486,8 @@ void tSonarLogReplay::HandlePosition(const tFrame& f, tSonarReplaySink& sink) {
     double course = std::fmod(double(f.Course) + (backwards_ ? kPi : 0.0), kTwoPi);
     if (!std::isfinite(course)) course = 0.0;
     if (course < 0.0) course += kTwoPi;
-    if (drives) afterLock_.GpsStores.push_back({p, 1, float(course), f.ValueA, f.ValueB, f.ValueFlag});
+    if (drives)
+      afterLock_.GpsStores.push_back({p, 1, float(course), f.ValueA, f.ValueB, f.ValueFlag, switchOffs});
   } else {
     tCourseLine line;
     line.Position = previous_;
@@ -499,7 +503,9 @@ void tSonarLogReplay::HandlePosition(const tFrame& f, tSonarReplaySink& sink) {
       speedAverage_.ResetAndAddFloat(float(speed));
     lineCourse_ = float(line.BearingToDestination);
     previous_ = p;
-    if (drives) afterLock_.GpsStores.push_back({p, 1, lineCourse_, speedAverage_.GetAverageFloat(), 0.0f, 0});
+    if (drives)
+      afterLock_.GpsStores.push_back(
+          {p, 1, lineCourse_, speedAverage_.GetAverageFloat(), 0.0f, 0, switchOffs});
   }
   sink.PublishPosition(p, lineCourse_, speedAverage_.GetAverageFloat());
 }

@@ -53,6 +53,9 @@ public:
   virtual void PublishPosition(const tLatLon& position, float course, float speed) = 0;
   // The replay drives the GPS position (the package's simulation flag).
   virtual bool DrivesGps() = 0;
+  // The GPS simulator's switch-off count, taken with each position before
+  // the drive flag is read.
+  virtual uint32_t GpsSwitchOffs() { return 0; }
   // The product's second brand shows no mid-water layer in the demo.
   virtual bool SecondBrand() { return false; }
 };
@@ -66,6 +69,7 @@ struct tSonarReplayAfterLock {
     float Speed = 0.0f;
     float Value = 0.0f;
     uint8_t Flag = 0;
+    uint32_t SwitchOffs = 0;  // of the GPS simulator when the position was taken
   };
   std::vector<tGpsStore> GpsStores;
   // The log became unusable: record 8 goes off (when it was chosen) and the

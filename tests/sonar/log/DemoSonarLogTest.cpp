@@ -243,6 +243,24 @@ protected:
     Sonar().OnSimulateColumn();
     for (const auto& m : Taken(own_)) Sonar().HandleMessage(tMessageRef(m));
   }
+  // Positions the replay read for the GPS, as a step of the Sonar task
+  // leaves them for after the package lock.
+  static tSonarReplayAfterLock PendingPositions() {
+    tSonarReplayAfterLock pending;
+    for (int32_t i = 0; i < 20 && pending.GpsStores.empty(); ++i) {
+      tLockScope lock(Sonar().Lock());
+      Sonar().ReplayStep(0, 0);
+      pending = Sonar().Replay().TakeAfterLock();
+    }
+    return pending;
+  }
+  static void SwitchSimulatorOff() {
+    tPackageGPS gps;
+    tSimulatorSettings simulator;
+    gps.ReadSimulatorSettings(simulator);
+    simulator.Simulate = simulator.FreeRun = false;
+    gps.WriteSimulatorSettings(simulator);
+  }
   tFlashTestFolder folder_;
   std::string demo_, card_;
   tMailbox own_;
@@ -358,23 +376,16 @@ TEST_F(DemoChartSourceTest, SwitchedOffTheReplayFeedsTheGpsNoMore) {
   for (int32_t i = 0; i < 4; ++i) Expire();
   ASSERT_TRUE(GetGPSState().IsSimulating());
   // Positions read just before the switch, handed on after it.
-  tSonarReplayAfterLock pending;
-  for (int32_t i = 0; i < 20 && pending.GpsStores.empty(); ++i) {
-    tLockScope lock(Sonar().Lock());
-    Sonar().ReplayStep(0, 0);
-    pending = Sonar().Replay().TakeAfterLock();
-  }
+  tSonarReplayAfterLock pending = PendingPositions();
   ASSERT_FALSE(pending.GpsStores.empty());
 
-  tPackageGPS gps;
-  tSimulatorSettings simulator;
-  gps.ReadSimulatorSettings(simulator);
-  simulator.Simulate = simulator.FreeRun = false;
-  gps.WriteSimulatorSettings(simulator);
+  SwitchSimulatorOff();
   tPackageSonar().WriteSetting8(tSonarChartSource{false, uint32_t(id), false});
   Sonar().RunReplayAfterLock(pending);
   for (int32_t i = 0; i < 12; ++i) Expire();
   EXPECT_FALSE(GetGPSState().IsSimulating());
+  tPackageGPS gps;
+  tSimulatorSettings simulator;
   gps.ReadSimulatorSettings(simulator);
   EXPECT_FALSE(simulator.Simulate);
   EXPECT_TRUE(Sonar().IsReplayActive());
@@ -382,6 +393,43 @@ TEST_F(DemoChartSourceTest, SwitchedOffTheReplayFeedsTheGpsNoMore) {
   tMercatorPoint position;
   uint32_t age = 0;
   EXPECT_TRUE(GetSonarReplayPosition(position, age)) << "the chart's demo log plays on";
+}
+
+// The two halves of handing the replay's positions on, in the order two
+// threads could run them: the Sonar task read the drive flag while it was
+// still set, then the simulator or the replay was switched off, and only
+// then did the positions reach the GPS package. None of them may start the
+// simulator again.
+TEST_F(DemoChartSourceTest, PositionsTakenBeforeASwitchOffStartNoSimulator) {
+  tGPSState::ResetForTest();
+  const std::vector<uint8_t> log = WriteDemoSonarLog();
+  tFlashTestFolder::WriteFile(demo_ + kDemoSonarLogName, std::string(log.begin(), log.end()));
+  Start();
+  const int32_t id = FileId(kDemoSonarLogName);
+  ASSERT_GE(id, 0);
+  const struct {
+    const char* Name;
+    bool Simulator, Replay;  // what is switched off
+  } cases[] = {
+      {"the menu's toggle: the simulator, then the replay", true, true},
+      {"the replay alone", false, true},
+      {"the simulator alone", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Source(true, uint32_t(id));  // the replay drives the GPS
+    for (int32_t i = 0; i < 4; ++i) Expire();
+    ASSERT_TRUE(GetGPSState().IsSimulating());
+    const tSonarReplayAfterLock pending = PendingPositions();
+    ASSERT_FALSE(pending.GpsStores.empty());
+    if (c.Simulator) SwitchSimulatorOff();
+    if (c.Replay) tPackageSonar().WriteSetting8(tSonarChartSource{false, uint32_t(id), true});
+    Sonar().FeedReplayPositions(pending);
+    EXPECT_FALSE(GetGPSState().IsSimulating());
+    tSimulatorSettings simulator;
+    tPackageGPS().ReadSimulatorSettings(simulator);
+    EXPECT_FALSE(simulator.Simulate);
+  }
 }
 
 // Across a move the replay starts its course and speed afresh: the first
