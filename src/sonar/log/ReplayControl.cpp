@@ -4,9 +4,6 @@
 // lock is left (the GPS package and record 8 come before it in the lock
 // order).
 
-#include <cctype>
-#include <string>
-
 #include "device/ModelTable.h"
 #include "events/PackageEventGenerator.h"
 #include "gps/PackageGPS.h"
@@ -26,16 +23,8 @@ namespace {
 
 constexpr uint32_t kNoFile = 0xFFFFFFFFu;
 const char* const kUnitDemoLog = "DemoChart.sl2";
-const char* const kDemoChartNames[] = {"demo plumbeam chart.blg", "ice demo sonar chart.blg",
-                                       "demo sonar chart.blg"};
 
 int32_t FileIdOf(uint32_t recordId) { return recordId == kNoFile ? -1 : int32_t(recordId); }
-
-std::string Lowered(const tString& name) {
-  std::string text = name.ToUtf8().Get();
-  for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // The GPS simulator started by a replay (simulating, not running on its
 // own) is stopped.
@@ -258,6 +247,8 @@ void tSonar::ChooseDemoChart() {
   // Counted after the flag is cleared: a position the replay took while the
   // flag was still set was taken before the count, and starts no simulator.
   if (stoppedDriving) tPackageGPS().CountSimulatorSwitchOff();
+  // A replay that ended gives the chart the range the user had before it.
+  if (!on) GiveBackUserChartRange();
   // The unit's own demo log plays on as it is; a replay chosen since is
   // ended below, and the demo log takes the chart again.
   if (!on && demoLogOpened && !chosenPlays) return;
@@ -269,6 +260,7 @@ void tSonar::ChooseDemoChart() {
       demoModeKnown_ = 1;
     }
   }
+  bool started = false;
   if (on != wasActive || fileId != storedFileId || fileId == -1) {
     {
       tLockScope lock(lock_);
@@ -276,6 +268,7 @@ void tSonar::ChooseDemoChart() {
       replayFileId_ = fileId;
     }
     SelectReplaySource(on, fileId);
+    started = on;
   }
   if (!on && ProductHasSonar()) {
     // The unit's own demo log, on the first device that is not the card.
@@ -298,22 +291,16 @@ void tSonar::ChooseDemoChart() {
       demoLogOpened_ = 1;
     }
   }
-  bool fileOpen = false;
-  tString name;
+  // The demonstration's range only for a replay that started here and
+  // plays (a log that would not open switched the record off again): the
+  // unit's own demo log, played with the replay off, leaves the chart at
+  // the range the user chose.
+  bool plays = false;
   {
     tLockScope lock(lock_);
-    fileOpen = Replay().IsOpen();
-    name = Replay().Name();
+    plays = Replay().IsOpen() && Replay().Chosen();
   }
-  if (!fileOpen) return;
-  bool rangeOn = on;
-  const std::string lowered = Lowered(name);
-  for (const char* demo : kDemoChartNames)
-    if (lowered == demo) {
-      demoFlag = true;
-      rangeOn = true;
-    }
-  ApplyDemoChartRange(rangeOn);
+  if (started && plays) ApplyDemoChartRange(true);
 }
 
 bool GetSonarReplayPosition(tMercatorPoint& position, uint32_t& ageMs) {

@@ -23,6 +23,7 @@
 #include "sonar/SonarTables.h"
 #include "sonar/Transducers.h"
 #include "sonar/log/ReplayFixture.h"
+#include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/flash/FlashStore.h"
 #include "storage/flash/FlashTestFolder.h"
 #include "storage/flash/PackageFlash.h"
@@ -194,11 +195,11 @@ std::vector<tSl2FrameHeader> FramesOf(const std::vector<uint8_t>& log) {
   return frames;
 }
 
-// The unit starts its own demo log's chart at 60 ft with the automatic
-// range on. Every frame of the shipped log keeps that range: a bottom that
-// crossed the range's steps changed it on every round, and the columns
-// stored at the other range showed water below their limit, white blocks
-// in the bottom echo.
+// The automatic range takes the unit's own demo log's chart to 60 ft.
+// Every frame of the shipped log keeps that range: a bottom that crossed
+// the range's steps changed it on every round, and the columns stored at
+// the other range showed water below their limit, white blocks in the
+// bottom echo.
 TEST(DemoSonarLogFileTest, EveryFrameOfTheShippedLogKeepsTheStartingRange) {
   const std::vector<tSl2FrameHeader> frames = FramesOf(StoredDemoLog());
   ASSERT_EQ(int32_t(frames.size()), DemoFrameCount());
@@ -208,6 +209,8 @@ TEST(DemoSonarLogFileTest, EveryFrameOfTheShippedLogKeepsTheStartingRange) {
     ASSERT_EQ(ChooseRange(kDemoLogRangeFeet, f.Depth, 0), kDemoLogRangeFeet);
   }
 }
+
+constexpr uint32_t kNoFile = 0xFFFFFFFFu;
 
 class DemoChartSourceTest : public SonarChartTest {
 protected:
@@ -254,6 +257,24 @@ protected:
     }
     return pending;
   }
+  // A range picked from the sonar page's range list: 0 to feet over the
+  // 471 rows that show it, the automatic range off.
+  static float LowerOf(float feet) { return 2.0f * ScaleSonarSpan471To480(0.0f, feet); }
+  static void PickRange(float feet) {
+    tSonarChartSettings chart;
+    tPackageSonar().ReadSetting7(0, chart);
+    chart.LowerLimit = LowerOf(feet);
+    chart.AutoRange = false;
+    tPackageSonar().WriteSetting7(0, chart, false);
+  }
+  static void ExpectRange(float feet, bool automatic) {
+    tSonarChartSettings chart;
+    tPackageSonar().ReadSetting7(0, chart);
+    EXPECT_FLOAT_EQ(chart.UpperLimit, 0.0f);
+    EXPECT_FLOAT_EQ(chart.LowerLimit, LowerOf(feet));
+    EXPECT_EQ(chart.AutoRange, automatic);
+    EXPECT_FLOAT_EQ(Sonar().Copies().Chart.LowerLimit, chart.LowerLimit) << "the package took it";
+  }
   static void SwitchSimulatorOff() {
     tPackageGPS gps;
     tSimulatorSettings simulator;
@@ -275,11 +296,6 @@ TEST_F(DemoChartSourceTest, WithoutAChoiceTheUnitsOwnDemoLogFeedsTheChart) {
   bool stopped = true;
   tPackageSonar().IsReplayStopped(stopped);
   EXPECT_FALSE(stopped);
-  // The demo's range: 0..2 x 60 x 480 / 471, ranging itself.
-  tSonarChartSettings chart;
-  tPackageSonar().ReadSetting7(0, chart);
-  EXPECT_NEAR(chart.LowerLimit, 2 * 60 * 480 / 471.0, 0.01);
-  EXPECT_TRUE(chart.AutoRange);
   for (int32_t i = 0; i < 8; ++i) Expire();
   float depth = 0.0f;
   uint8_t valid = 0;
@@ -429,6 +445,63 @@ TEST_F(DemoChartSourceTest, PositionsTakenBeforeASwitchOffStartNoSimulator) {
     tSimulatorSettings simulator;
     tPackageGPS().ReadSimulatorSettings(simulator);
     EXPECT_FALSE(simulator.Simulate);
+  }
+}
+
+// A range picked on the sonar page (20 ft, the automatic range off) is the
+// one the next start shows: the start's record 8, with the replay off,
+// opens the unit's own demo log and leaves the range as it was stored.
+TEST_F(DemoChartSourceTest, AStartWithTheReplayOffKeepsTheStoredRange) {
+  const std::vector<uint8_t> log = WriteDemoSonarLog();
+  tFlashTestFolder::WriteFile(demo_ + kDemoSonarLogName, std::string(log.begin(), log.end()));
+  Start();
+  Source(false, kNoFile);
+  PickRange(20.0f);
+  ASSERT_EQ(tInterfaceDataStorage().SaveAll(), 0);  // a clean stop
+
+  // The start again: the stored records, a package made afresh, record 7
+  // applied as stored and record 8 written with the replay off.
+  Restart();
+  tSonar::ResetForTest();
+  Sonar().SetOwnAddress(own_.Address());
+  tSonarChartSettings stored;
+  tPackageSonar().ReadSetting7(0, stored);
+  tPackageSonar().WriteSetting7(0, stored, false);
+  Source(false, kNoFile);
+  ASSERT_TRUE(Sonar().IsReplayActive()) << "the demo log plays";
+  ExpectRange(20.0f, false);
+  for (int32_t i = 0; i < 4; ++i) Expire();
+  ExpectRange(20.0f, false);
+}
+
+// A demonstration chart or a log chosen through record 8 shows at the
+// demonstration's range (60 ft, no automatic range) from the moment it
+// starts; written again while it plays it changes nothing; when it ends,
+// the range the user had before comes back, committed.
+TEST_F(DemoChartSourceTest, AReplayTakesTheDemoRangeAndGivesTheUsersBackAtItsEnd) {
+  const std::vector<uint8_t> log = WriteDemoSonarLog();
+  const std::string bytes(log.begin(), log.end());
+  folder_.Folder("card");
+  tFlashTestFolder::WriteFile(demo_ + "Demo Sonar Chart.blg", bytes);
+  tFlashTestFolder::WriteFile(card_ + "Track.sl2", bytes);
+  Start();
+  GetFlashStore().PingDevices();
+  Source(false, kNoFile);
+  PickRange(20.0f);
+  for (const char* name : {"Demo Sonar Chart.blg", "Track.sl2"}) {
+    SCOPED_TRACE(name);
+    const int32_t id = FileId(name);
+    ASSERT_GE(id, 0);
+    Source(true, uint32_t(id));
+    ExpectRange(60.0f, false);
+    for (int32_t i = 0; i < 3; ++i) Expire();
+    PickRange(30.0f);
+    Source(true, uint32_t(id));
+    ExpectRange(30.0f, false);
+    Source(false, uint32_t(id));
+    ExpectRange(20.0f, false);
+    Restart();  // only what was committed is left
+    ExpectRange(20.0f, false);
   }
 }
 
