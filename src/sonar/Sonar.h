@@ -366,6 +366,9 @@ public:
   // then this, the work's positions handed to the GPS package, each with
   // the switch-off count it was taken at.
   void FeedReplayPositions(const tSonarReplayAfterLock& work);
+  // A replay that had handed on values ended: the depths, temperatures and
+  // water speed go out as not valid.
+  void PostReplayValuesEnded();
   // The last replayed position and its age (any task; kernel lock only).
   bool GetReplayPosition(tMercatorPoint& position, uint32_t& ageMs);
   void MoveReplayTrack(bool moved, const tMercatorPoint& place);

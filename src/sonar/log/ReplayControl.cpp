@@ -127,6 +127,7 @@ void tSonar::RunReplayAfterLock(tSonarReplayAfterLock& work) {
   // switched off meanwhile) would switch the simulator on again.
   if (drives) FeedReplayPositions(work);
   work.GpsStores.clear();
+  if (work.ValuesEnded) PostReplayValuesEnded();
   if (work.StopGpsSimulator) StopReplayGpsSimulator();
   if (work.WriteRecord) {
     tSonarChartSource record;
@@ -151,6 +152,31 @@ void tSonar::FeedReplayPositions(const tSonarReplayAfterLock& work) {
   tPackageGPS gps;
   for (const tSonarReplayAfterLock::tGpsStore& s : work.GpsStores)
     gps.StoreLastPosition(s.Position, s.Valid, s.Course, s.Speed, s.Value, s.Flag, s.SwitchOffs);
+}
+
+void tSonar::PostReplayValuesEnded() {
+  // Through the Sonar task's own mailbox, behind the values the replay's
+  // last step posted there: the depths of both channel groups, the
+  // temperatures and the water speed, as not valid.
+  tMailAddress own;
+  int32_t channels[2] = {};
+  {
+    tLockScope lock(lock_);
+    own = ownAddress_;
+    channels[0] = copies_.Channels.Conventional.PrimaryChannel;
+    channels[1] = copies_.Channels.Imaging.PrimaryChannel;
+  }
+  auto post = [own](tMessageRef message) {
+    if (message) MailboxTable.Send(own, std::move(message), kSonarSendWait);
+  };
+  // A message made blank is a value not valid.
+  for (int32_t channel : channels) {
+    tRef<tMsgSNDepthUpdate> depth = tRef<tMsgSNDepthUpdate>::New();
+    if (depth) depth->Channel = channel;
+    post(tMessageRef(std::move(depth)));
+  }
+  post(tMessageRef(tRef<tMsgSNTemperatureUpdate>::New()));
+  post(tMessageRef(tRef<tMsgSNSpeedUpdate>::New()));
 }
 
 void tSonar::SelectReplaySource(bool on, int32_t fileId) {

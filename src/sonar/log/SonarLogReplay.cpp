@@ -88,6 +88,7 @@ void tSonarLogReplay::SelectSource(bool on, int32_t fileId) {
     synthetic_ = 0;
     Close();
     afterLock_.StopGpsSimulator = true;
+    EndValues();
     return;
   }
   chosen_ = 1;
@@ -251,6 +252,7 @@ void tSonarLogReplay::IndexFrames(int32_t most) {
 
 void tSonarLogReplay::Unusable() {
   Close();
+  EndValues();
   if (chosen_) {
     afterLock_.WriteRecord = true;
     afterLock_.FileId = uint32_t(fileId_);
@@ -258,6 +260,15 @@ void tSonarLogReplay::Unusable() {
   if (chosen_ || fileId_ != -1) afterLock_.SwitchOff = true;
   fileId_ = -1;
   chosen_ = 0;
+}
+
+void tSonarLogReplay::EndValues() {
+  if (valuesSent_) afterLock_.ValuesEnded = true;
+  valuesSent_ = false;
+}
+
+bool tSonarLogReplay::FileGone() const {
+  return !hostFile_ && fileId_ >= 0 && !GetFlashStore().FindFileById(fileId_, nullptr, nullptr);
 }
 
 int32_t tSonarLogReplay::FrameStart(int32_t frame) const {
@@ -438,6 +449,7 @@ void tSonarLogReplay::SendValues(const tFrame& f, int32_t channel, tSonarReplayS
     sink.Post(tMessageRef(std::move(m)));
   }
   if (headerKind_ == kReplayFrameHeaders) sink.SetSlotWord(f.Slot, f.SlotWord);
+  valuesSent_ = true;
 }
 
 void tSonarLogReplay::MoveTrack(bool moved, const tMercatorPoint& place) {
@@ -514,6 +526,7 @@ bool tSonarLogReplay::SyntheticStep(int32_t slot, int32_t channel, tSonarReplayS
   uint8_t cells[kSyntheticCells];
   const int32_t t = demo_->Next(cells, sink.SecondBrand());
   sink.StoreColumn(slot, channel, 0.0f, kSyntheticLower, cells, kSyntheticCells);
+  valuesSent_ = true;
   bool posted = false;
   if (tRef<tMsgSNDepthUpdate> m = NewMessage<tMsgSNDepthUpdate>()) {
     m->Depth = tSyntheticDemo::DepthAt(demo_->Profile[t]);
@@ -548,6 +561,12 @@ bool tSonarLogReplay::Step(int32_t slot, int32_t channel, tSonarReplaySink& sink
   if (slot > 1 && channel < 3) channel = 3;
   if (synthetic_) return SyntheticStep(slot, channel, sink);
   if (!IsOpen()) return false;
+  // Its card went: the replay ends now, not after the frames left of a
+  // file that reads as zeros.
+  if (FileGone()) {
+    Unusable();
+    return false;
+  }
   // Some more frame starts, while the index is not whole: it stays well
   // ahead of the frames read, as each step reads one.
   if (!indexDone_) IndexFrames(kIndexFramesPerStep);

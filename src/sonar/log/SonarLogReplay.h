@@ -78,6 +78,9 @@ struct tSonarReplayAfterLock {
   bool WriteRecord = false;
   // The replay went off: a GPS simulator it drove stops.
   bool StopGpsSimulator = false;
+  // A replay that had handed on depths, temperatures and speeds ended:
+  // they are published as not valid, not left as if still measured.
+  bool ValuesEnded = false;
   uint32_t FileId = 0xFFFFFFFFu;
 };
 
@@ -226,6 +229,10 @@ private:
   bool SyntheticStep(int32_t slot, int32_t channel, tSonarReplaySink& sink);
   // At the log's end: again from the first frame, or off for a one-frame log.
   void AtEnd();
+  // The log's file is no longer listed (its card went, or it was erased).
+  bool FileGone() const;
+  // The values handed on end with the source that gave them.
+  void EndValues();
 
   tReplayValue values_[4];  // temperatures 1..3, water speed
   tFileRead stream_;
@@ -260,6 +267,7 @@ private:
   int32_t lastFrameIndex_[kSl2ChannelSlots] = {};
   int32_t framesRead_ = 0;
   uint8_t demoLog_ = 0;
+  bool valuesSent_ = false;  // depths, temperatures or speeds went out since the source began
   std::unique_ptr<tSyntheticDemo> demo_;
   std::vector<uint8_t> cells_;  // the frame's column, the one held
   tSonarReplayAfterLock afterLock_;

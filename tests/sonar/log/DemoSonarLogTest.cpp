@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -503,6 +504,67 @@ TEST_F(DemoChartSourceTest, AReplayTakesTheDemoRangeAndGivesTheUsersBackAtItsEnd
     Restart();  // only what was committed is left
     ExpectRange(20.0f, false);
   }
+}
+
+// The card taken out while its log plays: the replay ends at once (record
+// 8 off, the GPS simulator it drove stopped), and the depths and
+// temperatures it handed on go out as not valid instead of standing as if
+// still measured.
+TEST_F(DemoChartSourceTest, TheCardTakenOutEndsItsReplayAndItsValues) {
+  tGPSState::ResetForTest();
+  const std::vector<uint8_t> log = WriteDemoSonarLog();
+  folder_.Folder("card");
+  tFlashTestFolder::WriteFile(card_ + "Track.sl2", std::string(log.begin(), log.end()));
+  Start();
+  GetFlashStore().PingDevices();
+  const int32_t id = FileId("Track.sl2");
+  ASSERT_GE(id, 0);
+  tMailbox watcher;
+  tPackageSonar sonar;
+  sonar.SubscribeDepth(1, watcher.Address());
+  sonar.SubscribeTemperature(1, watcher.Address());
+  Source(true, uint32_t(id));
+  for (int32_t i = 0; i < 8; ++i) Expire();
+  float depth = 0.0f, temperatures[3] = {};
+  uint8_t valid = 0, temperatureValid[3] = {};
+  sonar.GetDepth(depth, valid);
+  Sonar().GetTemperatures(temperatures, temperatureValid);
+  ASSERT_EQ(valid, 1);
+  ASSERT_EQ(temperatureValid[0], 1);
+  ASSERT_TRUE(GetGPSState().IsSimulating());
+
+  std::filesystem::remove_all(card_);
+  GetFlashStore().PingDevices();
+  Taken(watcher);
+  Expire();
+  tSonarChartSource source;
+  sonar.ReadSetting8(source);
+  EXPECT_FALSE(source.Replay);
+  EXPECT_TRUE(Sonar().IsReplayStopped());
+  EXPECT_FALSE(GetGPSState().IsSimulating());
+  sonar.GetDepth(depth, valid);
+  Sonar().GetTemperatures(temperatures, temperatureValid);
+  EXPECT_EQ(valid, 0);
+  EXPECT_EQ(temperatureValid[0], 0);
+  // What the subscribers (the data items, the NMEA 2000 node's copies of
+  // them) heard last.
+  const tMsgSNNewDepth* lastDepth = nullptr;
+  const tMsgSNNewTemperature* lastTemperature = nullptr;
+  const std::vector<tRef<tMessage>> heard = Taken(watcher);
+  for (const auto& m : heard) {
+    if (m->number == kMsgSNNewDepth) lastDepth = static_cast<const tMsgSNNewDepth*>(m.Get());
+    if (m->number == kMsgSNNewTemperature)
+      lastTemperature = static_cast<const tMsgSNNewTemperature*>(m.Get());
+  }
+  ASSERT_NE(lastDepth, nullptr);
+  EXPECT_EQ(lastDepth->Valid, 0);
+  EXPECT_EQ(lastDepth->SecondValid, 0);
+  ASSERT_NE(lastTemperature, nullptr);
+  EXPECT_EQ(lastTemperature->Valid[0], 0);
+  // Nothing plays on the values again.
+  for (int32_t i = 0; i < 4; ++i) Expire();
+  sonar.GetDepth(depth, valid);
+  EXPECT_EQ(valid, 0);
 }
 
 // Across a move the replay starts its course and speed afresh: the first
