@@ -40,7 +40,14 @@ void tGPSState::ApplySimulatorSettings(const tSimulatorSettings& settings) {
   simAltitudeValid_ = 1;
   const bool stopping = simulate_ && !settings.Simulate;
   simulate_ = settings.Simulate ? 1 : 0;
-  if (stopping) HandBackRealFix(GetMilliseconds());
+  if (!stopping) return;
+  CountSimulatorSwitchOff();
+  HandBackRealFix(GetMilliseconds());
+}
+
+void tGPSState::CountSimulatorSwitchOff() {
+  tLockScope lock(lock_);
+  switchOffs_.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void tGPSState::HandBackRealFix(uint32_t now) {

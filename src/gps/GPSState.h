@@ -21,6 +21,7 @@
 // course filter in CourseFilter.h. PackageGPS.h is the proxy; GPSTasks.cpp
 // holds the "GPS", "Navigation" and "SerialServer" callback entries.
 
+#include <atomic>
 #include <cstdint>
 
 #include "gps/CourseFilter.h"
@@ -204,6 +205,12 @@ public:
   // --- Simulator and receiver ----------------------------------------------
   void ApplySimulatorSettings(const tSimulatorSettings& settings);
   bool IsSimulating();
+  // How often the simulator was switched off, or a feeder stopped driving
+  // it. A feeder keeps the count with each position it takes; a position
+  // taken before a later switch-off never switches the simulator on again.
+  // Counted under the lock, read without it.
+  uint32_t SimulatorSwitchOffs() const { return switchOffs_.load(std::memory_order_acquire); }
+  void CountSimulatorSwitchOff();
   // 0 while real data blocks feeding.
   int32_t GetFeedingCountdown();
   // The locked part of feeding: position, validity, course, speed (knots)
@@ -338,6 +345,7 @@ private:
   uint8_t simStepped_ = 0;
   uint32_t simClimbDue_ = 0;
   double simVerticalSpeed_ = 0.0;
+  std::atomic<uint32_t> switchOffs_{0};
 
   tKeyedList timeList_{kGPSSubscriberCapacity};
   tKeyedList fixList_{kGPSSubscriberCapacity};

@@ -142,22 +142,39 @@ uint8_t tPackageGPS::GetManualClockFlag(uint8_t& flag) {
 
 void tPackageGPS::StoreLastPosition(const tLatLon& position, uint8_t positionValid, float course, float speed,
                                     float altitude, uint8_t altitudeValid, bool moved) {
+  StoreLastPositionTaken(position, positionValid, course, speed, altitude, altitudeValid,
+                         GetGPSState().SimulatorSwitchOffs(), moved);
+}
+
+void tPackageGPS::StoreLastPositionTaken(const tLatLon& position, uint8_t positionValid, float course,
+                                         float speed, float altitude, uint8_t altitudeValid,
+                                         uint32_t switchOffs, bool moved) {
   tGPSState& state = GetGPSState();
   if (state.GetFeedingCountdown() > 0) return;  // real data came in just now
-  if (!state.IsSimulating()) {
-    tSimulatorSettings settings;
-    ReadSimulatorSettings(settings);
-    settings.Latitude = position.latitude;
-    settings.Longitude = position.longitude;
-    settings.Course = course;
-    settings.Speed = speed;
-    settings.Simulate = true;
-    settings.FreeRun = false;
-    WriteSimulatorSettings(settings);
+  {
+    // Under the state's lock, which every switch-off takes to count: one
+    // made after the test cannot be undone by the start below.
+    tLockScope lock(state.Lock());
+    if (state.SimulatorSwitchOffs() != switchOffs) return;
+    if (!state.IsSimulating()) {
+      tSimulatorSettings settings;
+      ReadSimulatorSettings(settings);
+      settings.Latitude = position.latitude;
+      settings.Longitude = position.longitude;
+      settings.Course = course;
+      settings.Speed = speed;
+      settings.Simulate = true;
+      settings.FreeRun = false;
+      WriteSimulatorSettings(settings);
+    }
   }
   state.FeedSimulator(position, positionValid, course, speed, altitude, altitudeValid, GetMilliseconds(),
                       moved);
 }
+
+uint32_t tPackageGPS::SimulatorSwitchOffs() { return GetGPSState().SimulatorSwitchOffs(); }
+
+void tPackageGPS::CountSimulatorSwitchOff() { GetGPSState().CountSimulatorSwitchOff(); }
 
 void tPackageGPS::RefreshClock() { GetGPSState().RefreshClock(); }
 

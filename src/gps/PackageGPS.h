@@ -68,6 +68,17 @@ public:
   // is no jump from the last fix, and the subscribers have it at once.
   void StoreLastPosition(const tLatLon& position, uint8_t positionValid, float course, float speed,
                          float altitude, uint8_t altitudeValid, bool moved = false);
+  // The same for a position taken when SimulatorSwitchOffs() was
+  // switchOffs: one taken before a later switch-off is dropped, so it never
+  // starts the simulator again. The test and the start are one step
+  // against a switch-off.
+  void StoreLastPositionTaken(const tLatLon& position, uint8_t positionValid, float course, float speed,
+                              float altitude, uint8_t altitudeValid, uint32_t switchOffs, bool moved);
+  // Read without a lock or a proxy object (a feeder may hold its own lock).
+  static uint32_t SimulatorSwitchOffs();
+  // A feeder stopped driving the simulator: the positions it took before
+  // start it no more.
+  void CountSimulatorSwitchOff();
   void RefreshClock();
   void EnsureLastPosition();
 

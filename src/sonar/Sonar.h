@@ -362,6 +362,13 @@ public:
   // The replay's GPS stores and record 8 changes, which must not run under
   // the package lock.
   void RunReplayAfterLock(tSonarReplayAfterLock& work);
+  // Its two parts for the positions: the drive flag read under the lock,
+  // then this, the work's positions handed to the GPS package, each with
+  // the switch-off count it was taken at.
+  void FeedReplayPositions(const tSonarReplayAfterLock& work);
+  // A replay that had handed on values ended: the depths, temperatures and
+  // water speed go out as not valid.
+  void PostReplayValuesEnded();
   // The last replayed position and its age (any task; kernel lock only).
   bool GetReplayPosition(tMercatorPoint& position, uint32_t& ageMs);
   void MoveReplayTrack(bool moved, const tMercatorPoint& place);
@@ -429,8 +436,13 @@ public:
   // a palette file (nothing stored then).
   int32_t LoadPaletteFile(int32_t fileId);
   // The demo chart's range, from the sonar configuration file when it has
-  // one; on: the demo runs (no automatic range).
+  // one; on: the demo runs (no automatic range), and the range it replaces
+  // is kept for GiveBackUserChartRange.
   void ApplyDemoChartRange(bool on);
+  // The range (limits and automatic range) kept when a demonstration range
+  // replaced it goes back into its set-up's record 7, committed; nothing
+  // when none is kept.
+  void GiveBackUserChartRange();
   // A waypoint at the column columnsBack behind a view's newest visible one,
   // marked on the view: the store's code, or 1 when the column has no
   // position. An empty name takes the next free waypoint name.
@@ -567,6 +579,8 @@ private:
   tSonarLogReplay* replay_ = nullptr;  // made on first use, owned by the package
   int32_t replayFileId_ = -1;          // the file id record 8 chose last
   uint8_t demoLogOpened_ = 0;          // the unit's own demo log was opened once
+  int32_t userRangeSetup_ = -1;        // the set-up whose range a demonstration replaced, -1 none
+  tSonarChartSettings userRange_;      // that range, given back when the replay ends
   uint8_t replayStopped_ = 1;          // the copy IsReplayStopped keeps
   uint8_t rangeHold_ = 0;              // the simulated columns keep the range
   uint8_t fixedValueOn_ = 0;

@@ -181,6 +181,12 @@ void tSonar::ApplyDemoChartRange(bool on) {
     setup = copies_.SetupIndex;
     sonar.ReadSetting7(setup, chart);
     sonar.ReadSetting5(setup, channels);
+    // The range the user had, for when the demonstration ends; a second
+    // demonstration range keeps the first one's.
+    if (on && userRangeSetup_ < 0) {
+      userRangeSetup_ = setup;
+      userRange_ = chart;
+    }
     chart.UpperLimit = 0.0f;
     chart.AutoRange = !on;
     chart.LowerLimit = 2.0f * ScaleSonarSpan471To480(0.0f, range);
@@ -190,6 +196,27 @@ void tSonar::ApplyDemoChartRange(bool on) {
   tInterfaceDataStorage storage;
   for (int32_t id : {int32_t(kSonarChartRecord), int32_t(kSonarChannelRecord)})
     storage.CommitObject(id, setup);
+  tPackageEventGenerator().PostRedrawEvent(kRedrawAfterRange);
+}
+
+void tSonar::GiveBackUserChartRange() {
+  tPackageSonar sonar;
+  int32_t setup = 0;
+  tSonarChartSettings chart;
+  {
+    tLockScope lock(lock_);
+    if (userRangeSetup_ < 0) return;
+    setup = userRangeSetup_;
+    userRangeSetup_ = -1;
+    // Only the range: what else changed meanwhile stays.
+    sonar.ReadSetting7(setup, chart);
+    chart.UpperLimit = userRange_.UpperLimit;
+    chart.LowerLimit = userRange_.LowerLimit;
+    chart.AutoRange = userRange_.AutoRange;
+  }
+  sonar.WriteSetting7(setup, chart, true);
+  int32_t id = kSonarChartRecord;
+  tInterfaceDataStorage().CommitObject(id, setup);
   tPackageEventGenerator().PostRedrawEvent(kRedrawAfterRange);
 }
 

@@ -62,11 +62,11 @@ bool WriteLargeSl2Log(const std::string& path, const std::vector<tSl2Frame>& fra
 inline constexpr const char* kDemoSonarLogName = "DemoChart.sl2";
 // The step of the round the log begins at.
 inline constexpr int32_t kDemoLogFirstStep = 120;
-// The unit starts its own demo log's chart at 60 ft with the automatic
-// range on. A bottom that crossed the range's steps (the synthetic round
-// runs from 15 to 55 ft) changed the range on every round, and the columns
-// stored at the other range showed water below their limit: white blocks
-// in the bottom. The log's bottom keeps to depths the 60 ft range holds
+// The automatic range takes the unit's own demo log's chart to 60 ft. A
+// bottom that crossed the range's steps (the synthetic round runs from 15
+// to 55 ft) changed the range on every round, and the columns stored at
+// the other range showed water below their limit: white blocks in the
+// bottom. The log's bottom keeps to depths the 60 ft range holds
 // (36 to 55.2 ft), with a margin: the synthetic profile pressed into them.
 inline constexpr float kDemoLogRangeFeet = 60.0f;
 inline constexpr float kDemoLogShallowestFeet = 38.5f;

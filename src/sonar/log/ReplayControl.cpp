@@ -4,9 +4,6 @@
 // lock is left (the GPS package and record 8 come before it in the lock
 // order).
 
-#include <cctype>
-#include <string>
-
 #include "device/ModelTable.h"
 #include "events/PackageEventGenerator.h"
 #include "gps/PackageGPS.h"
@@ -26,16 +23,8 @@ namespace {
 
 constexpr uint32_t kNoFile = 0xFFFFFFFFu;
 const char* const kUnitDemoLog = "DemoChart.sl2";
-const char* const kDemoChartNames[] = {"demo plumbeam chart.blg", "ice demo sonar chart.blg",
-                                       "demo sonar chart.blg"};
 
 int32_t FileIdOf(uint32_t recordId) { return recordId == kNoFile ? -1 : int32_t(recordId); }
-
-std::string Lowered(const tString& name) {
-  std::string text = name.ToUtf8().Get();
-  for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // The GPS simulator started by a replay (simulating, not running on its
 // own) is stopped.
@@ -78,6 +67,7 @@ public:
     sonar_.SendNewSonarPosition(position, 1, course, speed, 0.0f, 0);
   }
   bool DrivesGps() override { return sonar_.stub_.Simulation != 0; }
+  uint32_t GpsSwitchOffs() override { return tPackageGPS::SimulatorSwitchOffs(); }
   bool SecondBrand() override { return GetProductBrand() == 1; }
 
 private:
@@ -126,7 +116,8 @@ void tSonar::MoveReplayTrack(bool moved, const tMercatorPoint& place) {
   tSonarReplayAfterLock work;
   {
     tLockScope lock(lock_);
-    Replay().MoveTrack(moved, place);
+    tSonarReplayAdapter adapter(*this);
+    Replay().MoveTrack(moved, place, adapter);
     work = Replay().TakeAfterLock();
   }
   RunReplayAfterLock(work);
@@ -140,10 +131,9 @@ void tSonar::RunReplayAfterLock(tSonarReplayAfterLock& work) {
   }
   // Positions read before the replay stopped driving the GPS (simulation
   // switched off meanwhile) would switch the simulator on again.
-  if (drives)
-    for (const tSonarReplayAfterLock::tGpsStore& s : work.GpsStores)
-      tPackageGPS().StoreLastPosition(s.Position, s.Valid, s.Course, s.Speed, s.Value, s.Flag, s.Moved);
+  if (drives) FeedReplayPositions(work);
   work.GpsStores.clear();
+  if (work.ValuesEnded) PostReplayValuesEnded();
   if (work.StopGpsSimulator) StopReplayGpsSimulator();
   if (work.WriteRecord) {
     tSonarChartSource record;
@@ -159,6 +149,41 @@ void tSonar::RunReplayAfterLock(tSonarReplayAfterLock& work) {
   }
   if (work.SwitchOff) tInterfaceGroupManager().OptionsChanged();
   work = tSonarReplayAfterLock();
+}
+
+void tSonar::FeedReplayPositions(const tSonarReplayAfterLock& work) {
+  // Each with the switch-off count it was taken at: the simulator switched
+  // off after that (the drive flag may still have been read as set just
+  // before) is not started again by it.
+  tPackageGPS gps;
+  for (const tSonarReplayAfterLock::tGpsStore& s : work.GpsStores)
+    gps.StoreLastPositionTaken(s.Position, s.Valid, s.Course, s.Speed, s.Value, s.Flag, s.SwitchOffs,
+                               s.Moved);
+}
+
+void tSonar::PostReplayValuesEnded() {
+  // Through the Sonar task's own mailbox, behind the values the replay's
+  // last step posted there: the depths of both channel groups, the
+  // temperatures and the water speed, as not valid.
+  tMailAddress own;
+  int32_t channels[2] = {};
+  {
+    tLockScope lock(lock_);
+    own = ownAddress_;
+    channels[0] = copies_.Channels.Conventional.PrimaryChannel;
+    channels[1] = copies_.Channels.Imaging.PrimaryChannel;
+  }
+  auto post = [own](tMessageRef message) {
+    if (message) MailboxTable.Send(own, std::move(message), kSonarSendWait);
+  };
+  // A message made blank is a value not valid.
+  for (int32_t channel : channels) {
+    tRef<tMsgSNDepthUpdate> depth = tRef<tMsgSNDepthUpdate>::New();
+    if (depth) depth->Channel = channel;
+    post(tMessageRef(std::move(depth)));
+  }
+  post(tMessageRef(tRef<tMsgSNTemperatureUpdate>::New()));
+  post(tMessageRef(tRef<tMsgSNSpeedUpdate>::New()));
 }
 
 void tSonar::SelectReplaySource(bool on, int32_t fileId) {
@@ -239,11 +264,12 @@ void tSonar::ChooseDemoChart() {
   }
   bool knownDemoMode = false, demoLogOpened = false, chosenPlays = false;
   int32_t storedFileId = -1;
-  bool wasActive = false;
+  bool wasActive = false, stoppedDriving = false;
   {
     tLockScope lock(lock_);
     // Only a replay switched on drives the GPS: one switched off must not
     // feed the simulator, or each position it still read started it again.
+    stoppedDriving = stub_.Simulation != 0 && !(on && record.GpsFlag);
     stub_.Simulation = on && record.GpsFlag ? 1 : 0;
     knownDemoMode = demoModeKnown_ != 0;
     demoLogOpened = demoLogOpened_ != 0;
@@ -251,6 +277,11 @@ void tSonar::ChooseDemoChart() {
     storedFileId = replayFileId_;
     wasActive = replayActive_ != 0;
   }
+  // Counted after the flag is cleared: a position the replay took while the
+  // flag was still set was taken before the count, and starts no simulator.
+  if (stoppedDriving) tPackageGPS().CountSimulatorSwitchOff();
+  // A replay that ended gives the chart the range the user had before it.
+  if (!on) GiveBackUserChartRange();
   // The unit's own demo log plays on as it is; a replay chosen since is
   // ended below, and the demo log takes the chart again.
   if (!on && demoLogOpened && !chosenPlays) return;
@@ -262,6 +293,7 @@ void tSonar::ChooseDemoChart() {
       demoModeKnown_ = 1;
     }
   }
+  bool started = false;
   if (on != wasActive || fileId != storedFileId || fileId == -1) {
     {
       tLockScope lock(lock_);
@@ -269,6 +301,7 @@ void tSonar::ChooseDemoChart() {
       replayFileId_ = fileId;
     }
     SelectReplaySource(on, fileId);
+    started = on;
   }
   if (!on && ProductHasSonar()) {
     // The unit's own demo log, on the first device that is not the card.
@@ -291,22 +324,16 @@ void tSonar::ChooseDemoChart() {
       demoLogOpened_ = 1;
     }
   }
-  bool fileOpen = false;
-  tString name;
+  // The demonstration's range only for a replay that started here and
+  // plays (a log that would not open switched the record off again): the
+  // unit's own demo log, played with the replay off, leaves the chart at
+  // the range the user chose.
+  bool plays = false;
   {
     tLockScope lock(lock_);
-    fileOpen = Replay().IsOpen();
-    name = Replay().Name();
+    plays = Replay().IsOpen() && Replay().Chosen();
   }
-  if (!fileOpen) return;
-  bool rangeOn = on;
-  const std::string lowered = Lowered(name);
-  for (const char* demo : kDemoChartNames)
-    if (lowered == demo) {
-      demoFlag = true;
-      rangeOn = true;
-    }
-  ApplyDemoChartRange(rangeOn);
+  if (started && plays) ApplyDemoChartRange(true);
 }
 
 bool GetSonarReplayPosition(tMercatorPoint& position, uint32_t& ageMs) {

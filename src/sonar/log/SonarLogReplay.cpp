@@ -88,6 +88,7 @@ void tSonarLogReplay::SelectSource(bool on, int32_t fileId) {
     synthetic_ = 0;
     Close();
     afterLock_.StopGpsSimulator = true;
+    EndValues();
     return;
   }
   chosen_ = 1;
@@ -251,6 +252,7 @@ void tSonarLogReplay::IndexFrames(int32_t most) {
 
 void tSonarLogReplay::Unusable() {
   Close();
+  EndValues();
   if (chosen_) {
     afterLock_.WriteRecord = true;
     afterLock_.FileId = uint32_t(fileId_);
@@ -258,6 +260,15 @@ void tSonarLogReplay::Unusable() {
   if (chosen_ || fileId_ != -1) afterLock_.SwitchOff = true;
   fileId_ = -1;
   chosen_ = 0;
+}
+
+void tSonarLogReplay::EndValues() {
+  if (valuesSent_) afterLock_.ValuesEnded = true;
+  valuesSent_ = false;
+}
+
+bool tSonarLogReplay::FileGone() const {
+  return !hostFile_ && fileId_ >= 0 && !GetFlashStore().FindFileById(fileId_, nullptr, nullptr);
 }
 
 int32_t tSonarLogReplay::FrameStart(int32_t frame) const {
@@ -438,9 +449,10 @@ void tSonarLogReplay::SendValues(const tFrame& f, int32_t channel, tSonarReplayS
     sink.Post(tMessageRef(std::move(m)));
   }
   if (headerKind_ == kReplayFrameHeaders) sink.SetSlotWord(f.Slot, f.SlotWord);
+  valuesSent_ = true;
 }
 
-void tSonarLogReplay::MoveTrack(bool moved, const tMercatorPoint& place) {
+void tSonarLogReplay::MoveTrack(bool moved, const tMercatorPoint& place, tSonarReplaySink& sink) {
   if (moved == trackMoved_) return;
   trackMoved_ = moved;
   trackPlace_ = place;
@@ -457,6 +469,7 @@ void tSonarLogReplay::MoveTrack(bool moved, const tMercatorPoint& place) {
   previous_ = p;
   havePosition_ = true;
   tSonarReplayAfterLock::tGpsStore store{p, 1};
+  store.SwitchOffs = sink.GpsSwitchOffs();
   store.Moved = true;
   afterLock_.GpsStores.push_back(store);
 }
@@ -484,11 +497,14 @@ void tSonarLogReplay::HandlePosition(const tFrame& f, tSonarReplaySink& sink) {
   logPosition_ = f.Position;
   haveLogPosition_ = true;
   const tLatLon p = MercatorToLatLon(KeepPosition(f.Position));
+  // The count first: a switch-off that clears the drive flag after it was
+  // read here comes after the count.
+  const uint32_t switchOffs = sink.GpsSwitchOffs();
   const bool drives = sink.DrivesGps();
   if (!havePosition_) {
     previous_ = p;
     havePosition_ = true;
-    if (drives) afterLock_.GpsStores.push_back({p, 1, 0.0f, 0.0f, 0.0f, 0});
+    if (drives) afterLock_.GpsStores.push_back({p, 1, 0.0f, 0.0f, 0.0f, 0, switchOffs});
     return;
   }
   if (f.HasCourse) {
@@ -497,7 +513,8 @@ void tSonarLogReplay::HandlePosition(const tFrame& f, tSonarReplaySink& sink) {
     double course = std::fmod(double(f.Course) + (backwards_ ? kPi : 0.0), kTwoPi);
     if (!std::isfinite(course)) course = 0.0;
     if (course < 0.0) course += kTwoPi;
-    if (drives) afterLock_.GpsStores.push_back({p, 1, float(course), f.ValueA, f.ValueB, f.ValueFlag});
+    if (drives)
+      afterLock_.GpsStores.push_back({p, 1, float(course), f.ValueA, f.ValueB, f.ValueFlag, switchOffs});
   } else {
     tCourseLine line;
     line.Position = previous_;
@@ -513,7 +530,9 @@ void tSonarLogReplay::HandlePosition(const tFrame& f, tSonarReplaySink& sink) {
       speedAverage_.ResetAndAddFloat(float(speed));
     lineCourse_ = float(line.BearingToDestination);
     previous_ = p;
-    if (drives) afterLock_.GpsStores.push_back({p, 1, lineCourse_, speedAverage_.GetAverageFloat(), 0.0f, 0});
+    if (drives)
+      afterLock_.GpsStores.push_back(
+          {p, 1, lineCourse_, speedAverage_.GetAverageFloat(), 0.0f, 0, switchOffs});
   }
   sink.PublishPosition(p, lineCourse_, speedAverage_.GetAverageFloat());
 }
@@ -522,6 +541,7 @@ bool tSonarLogReplay::SyntheticStep(int32_t slot, int32_t channel, tSonarReplayS
   uint8_t cells[kSyntheticCells];
   const int32_t t = demo_->Next(cells, sink.SecondBrand());
   sink.StoreColumn(slot, channel, 0.0f, kSyntheticLower, cells, kSyntheticCells);
+  valuesSent_ = true;
   bool posted = false;
   if (tRef<tMsgSNDepthUpdate> m = NewMessage<tMsgSNDepthUpdate>()) {
     m->Depth = tSyntheticDemo::DepthAt(demo_->Profile[t]);
@@ -556,6 +576,12 @@ bool tSonarLogReplay::Step(int32_t slot, int32_t channel, tSonarReplaySink& sink
   if (slot > 1 && channel < 3) channel = 3;
   if (synthetic_) return SyntheticStep(slot, channel, sink);
   if (!IsOpen()) return false;
+  // Its card went: the replay ends now, not after the frames left of a
+  // file that reads as zeros.
+  if (FileGone()) {
+    Unusable();
+    return false;
+  }
   // Some more frame starts, while the index is not whole: it stays well
   // ahead of the frames read, as each step reads one.
   if (!indexDone_) IndexFrames(kIndexFramesPerStep);

@@ -53,6 +53,9 @@ public:
   virtual void PublishPosition(const tLatLon& position, float course, float speed) = 0;
   // The replay drives the GPS position (the package's simulation flag).
   virtual bool DrivesGps() = 0;
+  // The GPS simulator's switch-off count, taken with each position before
+  // the drive flag is read.
+  virtual uint32_t GpsSwitchOffs() { return 0; }
   // The product's second brand shows no mid-water layer in the demo.
   virtual bool SecondBrand() { return false; }
 };
@@ -66,6 +69,7 @@ struct tSonarReplayAfterLock {
     float Speed = 0.0f;
     float Value = 0.0f;
     uint8_t Flag = 0;
+    uint32_t SwitchOffs = 0;  // of the GPS simulator when the position was taken
     // The vessel starts again elsewhere (the track moved): no jump from
     // the last fix, and handed on at once.
     bool Moved = false;
@@ -77,6 +81,9 @@ struct tSonarReplayAfterLock {
   bool WriteRecord = false;
   // The replay went off: a GPS simulator it drove stops.
   bool StopGpsSimulator = false;
+  // A replay that had handed on depths, temperatures and speeds ended:
+  // they are published as not valid, not left as if still measured.
+  bool ValuesEnded = false;
   uint32_t FileId = 0xFFFFFFFFu;
 };
 
@@ -141,7 +148,7 @@ public:
   // the course and speed afresh: no line is drawn across the jump. Once the
   // log has given a position, the vessel's new one goes to the GPS with
   // the change (a moved store, for after the lock), at rest.
-  void MoveTrack(bool moved, const tMercatorPoint& place);
+  void MoveTrack(bool moved, const tMercatorPoint& place, tSonarReplaySink& sink);
   bool IsTrackMoved() const { return trackMoved_; }
 
   // State for the owner and the tests.
@@ -230,6 +237,10 @@ private:
   bool SyntheticStep(int32_t slot, int32_t channel, tSonarReplaySink& sink);
   // At the log's end: again from the first frame, or off for a one-frame log.
   void AtEnd();
+  // The log's file is no longer listed (its card went, or it was erased).
+  bool FileGone() const;
+  // The values handed on end with the source that gave them.
+  void EndValues();
 
   tReplayValue values_[4];  // temperatures 1..3, water speed
   tFileRead stream_;
@@ -264,6 +275,7 @@ private:
   int32_t lastFrameIndex_[kSl2ChannelSlots] = {};
   int32_t framesRead_ = 0;
   uint8_t demoLog_ = 0;
+  bool valuesSent_ = false;  // depths, temperatures or speeds went out since the source began
   std::unique_ptr<tSyntheticDemo> demo_;
   std::vector<uint8_t> cells_;  // the frame's column, the one held
   tSonarReplayAfterLock afterLock_;

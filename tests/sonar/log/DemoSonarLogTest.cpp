@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "sonar/SonarTables.h"
 #include "sonar/Transducers.h"
 #include "sonar/log/ReplayFixture.h"
+#include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/flash/FlashStore.h"
 #include "storage/flash/FlashTestFolder.h"
 #include "storage/flash/PackageFlash.h"
@@ -194,11 +196,11 @@ std::vector<tSl2FrameHeader> FramesOf(const std::vector<uint8_t>& log) {
   return frames;
 }
 
-// The unit starts its own demo log's chart at 60 ft with the automatic
-// range on. Every frame of the shipped log keeps that range: a bottom that
-// crossed the range's steps changed it on every round, and the columns
-// stored at the other range showed water below their limit, white blocks
-// in the bottom echo.
+// The automatic range takes the unit's own demo log's chart to 60 ft.
+// Every frame of the shipped log keeps that range: a bottom that crossed
+// the range's steps changed it on every round, and the columns stored at
+// the other range showed water below their limit, white blocks in the
+// bottom echo.
 TEST(DemoSonarLogFileTest, EveryFrameOfTheShippedLogKeepsTheStartingRange) {
   const std::vector<tSl2FrameHeader> frames = FramesOf(StoredDemoLog());
   ASSERT_EQ(int32_t(frames.size()), DemoFrameCount());
@@ -208,6 +210,8 @@ TEST(DemoSonarLogFileTest, EveryFrameOfTheShippedLogKeepsTheStartingRange) {
     ASSERT_EQ(ChooseRange(kDemoLogRangeFeet, f.Depth, 0), kDemoLogRangeFeet);
   }
 }
+
+constexpr uint32_t kNoFile = 0xFFFFFFFFu;
 
 class DemoChartSourceTest : public SonarChartTest {
 protected:
@@ -243,6 +247,42 @@ protected:
     Sonar().OnSimulateColumn();
     for (const auto& m : Taken(own_)) Sonar().HandleMessage(tMessageRef(m));
   }
+  // Positions the replay read for the GPS, as a step of the Sonar task
+  // leaves them for after the package lock.
+  static tSonarReplayAfterLock PendingPositions() {
+    tSonarReplayAfterLock pending;
+    for (int32_t i = 0; i < 20 && pending.GpsStores.empty(); ++i) {
+      tLockScope lock(Sonar().Lock());
+      Sonar().ReplayStep(0, 0);
+      pending = Sonar().Replay().TakeAfterLock();
+    }
+    return pending;
+  }
+  // A range picked from the sonar page's range list: 0 to feet over the
+  // 471 rows that show it, the automatic range off.
+  static float LowerOf(float feet) { return 2.0f * ScaleSonarSpan471To480(0.0f, feet); }
+  static void PickRange(float feet) {
+    tSonarChartSettings chart;
+    tPackageSonar().ReadSetting7(0, chart);
+    chart.LowerLimit = LowerOf(feet);
+    chart.AutoRange = false;
+    tPackageSonar().WriteSetting7(0, chart, false);
+  }
+  static void ExpectRange(float feet, bool automatic) {
+    tSonarChartSettings chart;
+    tPackageSonar().ReadSetting7(0, chart);
+    EXPECT_FLOAT_EQ(chart.UpperLimit, 0.0f);
+    EXPECT_FLOAT_EQ(chart.LowerLimit, LowerOf(feet));
+    EXPECT_EQ(chart.AutoRange, automatic);
+    EXPECT_FLOAT_EQ(Sonar().Copies().Chart.LowerLimit, chart.LowerLimit) << "the package took it";
+  }
+  static void SwitchSimulatorOff() {
+    tPackageGPS gps;
+    tSimulatorSettings simulator;
+    gps.ReadSimulatorSettings(simulator);
+    simulator.Simulate = simulator.FreeRun = false;
+    gps.WriteSimulatorSettings(simulator);
+  }
   tFlashTestFolder folder_;
   std::string demo_, card_;
   tMailbox own_;
@@ -257,11 +297,6 @@ TEST_F(DemoChartSourceTest, WithoutAChoiceTheUnitsOwnDemoLogFeedsTheChart) {
   bool stopped = true;
   tPackageSonar().IsReplayStopped(stopped);
   EXPECT_FALSE(stopped);
-  // The demo's range: 0..2 x 60 x 480 / 471, ranging itself.
-  tSonarChartSettings chart;
-  tPackageSonar().ReadSetting7(0, chart);
-  EXPECT_NEAR(chart.LowerLimit, 2 * 60 * 480 / 471.0, 0.01);
-  EXPECT_TRUE(chart.AutoRange);
   for (int32_t i = 0; i < 8; ++i) Expire();
   float depth = 0.0f;
   uint8_t valid = 0;
@@ -362,23 +397,16 @@ TEST_F(DemoChartSourceTest, SwitchedOffTheReplayFeedsTheGpsNoMore) {
   for (int32_t i = 0; i < 4; ++i) Expire();
   ASSERT_TRUE(GetGPSState().IsSimulating());
   // Positions read just before the switch, handed on after it.
-  tSonarReplayAfterLock pending;
-  for (int32_t i = 0; i < 20 && pending.GpsStores.empty(); ++i) {
-    tLockScope lock(Sonar().Lock());
-    Sonar().ReplayStep(0, 0);
-    pending = Sonar().Replay().TakeAfterLock();
-  }
+  tSonarReplayAfterLock pending = PendingPositions();
   ASSERT_FALSE(pending.GpsStores.empty());
 
-  tPackageGPS gps;
-  tSimulatorSettings simulator;
-  gps.ReadSimulatorSettings(simulator);
-  simulator.Simulate = simulator.FreeRun = false;
-  gps.WriteSimulatorSettings(simulator);
+  SwitchSimulatorOff();
   tPackageSonar().WriteSetting8(tSonarChartSource{false, uint32_t(id), false});
   Sonar().RunReplayAfterLock(pending);
   for (int32_t i = 0; i < 12; ++i) Expire();
   EXPECT_FALSE(GetGPSState().IsSimulating());
+  tPackageGPS gps;
+  tSimulatorSettings simulator;
   gps.ReadSimulatorSettings(simulator);
   EXPECT_FALSE(simulator.Simulate);
   EXPECT_TRUE(Sonar().IsReplayActive());
@@ -386,6 +414,161 @@ TEST_F(DemoChartSourceTest, SwitchedOffTheReplayFeedsTheGpsNoMore) {
   tMercatorPoint position;
   uint32_t age = 0;
   EXPECT_TRUE(GetSonarReplayPosition(position, age)) << "the chart's demo log plays on";
+}
+
+// The two halves of handing the replay's positions on, in the order two
+// threads could run them: the Sonar task read the drive flag while it was
+// still set, then the simulator or the replay was switched off, and only
+// then did the positions reach the GPS package. None of them may start the
+// simulator again.
+TEST_F(DemoChartSourceTest, PositionsTakenBeforeASwitchOffStartNoSimulator) {
+  tGPSState::ResetForTest();
+  const std::vector<uint8_t> log = WriteDemoSonarLog();
+  tFlashTestFolder::WriteFile(demo_ + kDemoSonarLogName, std::string(log.begin(), log.end()));
+  Start();
+  const int32_t id = FileId(kDemoSonarLogName);
+  ASSERT_GE(id, 0);
+  const struct {
+    const char* Name;
+    bool Simulator, Replay;  // what is switched off
+  } cases[] = {
+      {"the menu's toggle: the simulator, then the replay", true, true},
+      {"the replay alone", false, true},
+      {"the simulator alone", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Source(true, uint32_t(id));  // the replay drives the GPS
+    for (int32_t i = 0; i < 4; ++i) Expire();
+    ASSERT_TRUE(GetGPSState().IsSimulating());
+    const tSonarReplayAfterLock pending = PendingPositions();
+    ASSERT_FALSE(pending.GpsStores.empty());
+    if (c.Simulator) SwitchSimulatorOff();
+    if (c.Replay) tPackageSonar().WriteSetting8(tSonarChartSource{false, uint32_t(id), true});
+    Sonar().FeedReplayPositions(pending);
+    EXPECT_FALSE(GetGPSState().IsSimulating());
+    tSimulatorSettings simulator;
+    tPackageGPS().ReadSimulatorSettings(simulator);
+    EXPECT_FALSE(simulator.Simulate);
+  }
+}
+
+// A range picked on the sonar page (20 ft, the automatic range off) is the
+// one the next start shows: the start's record 8, with the replay off,
+// opens the unit's own demo log and leaves the range as it was stored.
+TEST_F(DemoChartSourceTest, AStartWithTheReplayOffKeepsTheStoredRange) {
+  const std::vector<uint8_t> log = WriteDemoSonarLog();
+  tFlashTestFolder::WriteFile(demo_ + kDemoSonarLogName, std::string(log.begin(), log.end()));
+  Start();
+  Source(false, kNoFile);
+  PickRange(20.0f);
+  ASSERT_EQ(tInterfaceDataStorage().SaveAll(), 0);  // a clean stop
+
+  // The start again: the stored records, a package made afresh, record 7
+  // applied as stored and record 8 written with the replay off.
+  Restart();
+  tSonar::ResetForTest();
+  Sonar().SetOwnAddress(own_.Address());
+  tSonarChartSettings stored;
+  tPackageSonar().ReadSetting7(0, stored);
+  tPackageSonar().WriteSetting7(0, stored, false);
+  Source(false, kNoFile);
+  ASSERT_TRUE(Sonar().IsReplayActive()) << "the demo log plays";
+  ExpectRange(20.0f, false);
+  for (int32_t i = 0; i < 4; ++i) Expire();
+  ExpectRange(20.0f, false);
+}
+
+// A demonstration chart or a log chosen through record 8 shows at the
+// demonstration's range (60 ft, no automatic range) from the moment it
+// starts; written again while it plays it changes nothing; when it ends,
+// the range the user had before comes back, committed.
+TEST_F(DemoChartSourceTest, AReplayTakesTheDemoRangeAndGivesTheUsersBackAtItsEnd) {
+  const std::vector<uint8_t> log = WriteDemoSonarLog();
+  const std::string bytes(log.begin(), log.end());
+  folder_.Folder("card");
+  tFlashTestFolder::WriteFile(demo_ + "Demo Sonar Chart.blg", bytes);
+  tFlashTestFolder::WriteFile(card_ + "Track.sl2", bytes);
+  Start();
+  GetFlashStore().PingDevices();
+  Source(false, kNoFile);
+  PickRange(20.0f);
+  for (const char* name : {"Demo Sonar Chart.blg", "Track.sl2"}) {
+    SCOPED_TRACE(name);
+    const int32_t id = FileId(name);
+    ASSERT_GE(id, 0);
+    Source(true, uint32_t(id));
+    ExpectRange(60.0f, false);
+    for (int32_t i = 0; i < 3; ++i) Expire();
+    PickRange(30.0f);
+    Source(true, uint32_t(id));
+    ExpectRange(30.0f, false);
+    Source(false, uint32_t(id));
+    ExpectRange(20.0f, false);
+    Restart();  // only what was committed is left
+    ExpectRange(20.0f, false);
+  }
+}
+
+// The card taken out while its log plays: the replay ends at once (record
+// 8 off, the GPS simulator it drove stopped), and the depths and
+// temperatures it handed on go out as not valid instead of standing as if
+// still measured.
+TEST_F(DemoChartSourceTest, TheCardTakenOutEndsItsReplayAndItsValues) {
+  tGPSState::ResetForTest();
+  const std::vector<uint8_t> log = WriteDemoSonarLog();
+  folder_.Folder("card");
+  tFlashTestFolder::WriteFile(card_ + "Track.sl2", std::string(log.begin(), log.end()));
+  Start();
+  GetFlashStore().PingDevices();
+  const int32_t id = FileId("Track.sl2");
+  ASSERT_GE(id, 0);
+  tMailbox watcher;
+  tPackageSonar sonar;
+  sonar.SubscribeDepth(1, watcher.Address());
+  sonar.SubscribeTemperature(1, watcher.Address());
+  Source(true, uint32_t(id));
+  for (int32_t i = 0; i < 8; ++i) Expire();
+  float depth = 0.0f, temperatures[3] = {};
+  uint8_t valid = 0, temperatureValid[3] = {};
+  sonar.GetDepth(depth, valid);
+  Sonar().GetTemperatures(temperatures, temperatureValid);
+  ASSERT_EQ(valid, 1);
+  ASSERT_EQ(temperatureValid[0], 1);
+  ASSERT_TRUE(GetGPSState().IsSimulating());
+
+  std::filesystem::remove_all(card_);
+  GetFlashStore().PingDevices();
+  Taken(watcher);
+  Expire();
+  tSonarChartSource source;
+  sonar.ReadSetting8(source);
+  EXPECT_FALSE(source.Replay);
+  EXPECT_TRUE(Sonar().IsReplayStopped());
+  EXPECT_FALSE(GetGPSState().IsSimulating());
+  sonar.GetDepth(depth, valid);
+  Sonar().GetTemperatures(temperatures, temperatureValid);
+  EXPECT_EQ(valid, 0);
+  EXPECT_EQ(temperatureValid[0], 0);
+  // What the subscribers (the data items, the NMEA 2000 node's copies of
+  // them) heard last.
+  const tMsgSNNewDepth* lastDepth = nullptr;
+  const tMsgSNNewTemperature* lastTemperature = nullptr;
+  const std::vector<tRef<tMessage>> heard = Taken(watcher);
+  for (const auto& m : heard) {
+    if (m->number == kMsgSNNewDepth) lastDepth = static_cast<const tMsgSNNewDepth*>(m.Get());
+    if (m->number == kMsgSNNewTemperature)
+      lastTemperature = static_cast<const tMsgSNNewTemperature*>(m.Get());
+  }
+  ASSERT_NE(lastDepth, nullptr);
+  EXPECT_EQ(lastDepth->Valid, 0);
+  EXPECT_EQ(lastDepth->SecondValid, 0);
+  ASSERT_NE(lastTemperature, nullptr);
+  EXPECT_EQ(lastTemperature->Valid[0], 0);
+  // Nothing plays on the values again.
+  for (int32_t i = 0; i < 4; ++i) Expire();
+  sonar.GetDepth(depth, valid);
+  EXPECT_EQ(valid, 0);
 }
 
 // Across a move the replay starts its course and speed afresh: the first
@@ -413,12 +596,12 @@ TEST(DemoSonarLogFileTest, AMovedTrackKeepsItsPaceAcrossTheJumps) {
   ASSERT_FALSE(atLake.empty());
   const tMercatorPoint lake = LatLonToMercator(atLake.back().Position);
   EXPECT_GT(farthest, 1e6);
-  replay.MoveTrack(true, harbour);
+  replay.MoveTrack(true, harbour, sink);
   const auto moved = stores(20, harbour, farthest);
   ASSERT_GT(moved.size(), 5u);
   EXPECT_EQ(moved.front().Speed, 0.0f);
   EXPECT_LT(farthest, 150.0);
-  replay.MoveTrack(false, tMercatorPoint());
+  replay.MoveTrack(false, tMercatorPoint(), sink);
   const auto back = stores(20, lake, farthest);
   ASSERT_GT(back.size(), 5u);
   EXPECT_EQ(back.front().Speed, 0.0f);
