@@ -256,8 +256,8 @@ private:
   void InvalidatePositionItems();
   bool OfferTimeSettings();
   void WatchForNoData();
-  // Before a fix: the variation of the position the unit shows, at the
-  // clock's time.
+  // Every second: the variation of the position the unit shows, at the
+  // clock's date.
   void FollowVariationClock(int32_t seconds);
   void ReplayTrailStep();
   // False when the replay ended.
