@@ -151,6 +151,7 @@ void tGPSKV::OnGpsMessage(int16_t number, const tMessageRef& message) {
         }
         Dops = update->Dops;
         SatellitesInView = update->SatelliteCount;
+        SatellitesUsed = update->SatellitesUsed;
       }
       tEventListeners::NotifyEvent(kEventSatellites);
       break;

@@ -17,7 +17,10 @@
 #include "gps/MagneticModel.h"
 #include "gps/NMEAInput.h"
 #include "gps/NMEAOutput.h"
+#include "gps/NMEATestSupport.h"
 #include "gps/NavigationMessages.h"
+#include "gps/PackageSerialServer.h"
+#include "gps/SerialServer.h"
 #include "kernel/ResourceID.h"
 #include "kernel/UnitFactors.h"
 
@@ -482,6 +485,52 @@ TEST_F(NavigationStateTest, AFreshStartTakesTheDateTheFirstFixGivesTheClock) {
   Nav().OnNavigationRecord(Fix(25.77, -80.15));
   Second(kDecember2026);
   EXPECT_NEAR(RmcVariation(), ModelVariation(kDecember2026, Degrees(25.77, -80.15)), 0.05);
+}
+
+// A receiver's sentences, through the serial server and the GPS package's
+// satellite broadcast, to the unit's own GGA and GSV: the GGA gives its
+// satellites in use when no GSA flags any, and each satellite keeps the
+// signal-to-noise value its GSV gave (none where it gave none).
+TEST_F(NavigationStateTest, GgaAndGsvOutputCarryTheReceiversSatellites) {
+  WaitForReceiverStarts();
+  tGPSState::ResetForTest();  // no sentences and no subscribers of the cases before
+  GetGPSState().SetReceiverPause([](uint32_t) {});
+  Nav().Start(own->Address());
+  tSerialServer server;
+  const std::vector<std::string> inView = {"$GPGSV,2,1,5,1,45,120,40,2,30,200,35,3,10,300,30,4,5,10,",
+                                           "$GPGSV,2,2,5,5,60,90,22"};
+  struct tCase {
+    const char* what;
+    bool gsv;
+    const char* gsa;  // empty: none
+    const char* used;
+    std::vector<std::string> gsvOut;
+  } const cases[] = {
+      {"RMC and GGA", false, "", "8", {"$GPGSV,1,1,0"}},
+      {"with GSV", true, "", "8", inView},
+      {"with GSV and GSA", true, "$GPGSA,A,3,01,03,05,,,,,,,,,,2.0,0.9,1.6", "3", inView},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    NavigationClock() += 10000;  // the sentences of the case before have expired
+    auto receive = [&server](const std::string& body) { server.DispatchSentence(Sentence(body), kNmeaPort); };
+    if (c.gsv) {
+      receive("$GPGSV,2,1,05,01,45,120,40,02,30,200,35,03,10,300,30,04,05,010,");
+      receive("$GPGSV,2,2,05,05,60,090,22");
+    }
+    if (*c.gsa != 0) receive(c.gsa);
+    receive("$GPGGA,120000,2546.2000,N,08009.0000,W,1,08,0.9,3.0,M,-25.0,M,,");
+    receive("$GPRMC,120000,A,2546.2000,N,08009.0000,W,0.0,0.0,141226,,");
+    DrainOwn();
+    Nav().OnNavigationRecord(Fix(25.77, -80.15));
+    const std::vector<std::string> out = Output(kNMEAOutputGGA | kNMEAOutputGSV);
+    ASSERT_GE(out.size(), 2u);
+    const std::vector<std::string> gga = Fields(out[0]);
+    ASSERT_GE(gga.size(), 8u) << out[0];
+    EXPECT_EQ(gga[6], "1") << out[0];
+    EXPECT_EQ(gga[7], c.used) << out[0];
+    EXPECT_EQ(std::vector<std::string>(out.begin() + 1, out.end()), c.gsvOut);
+  }
 }
 
 }  // namespace
