@@ -84,8 +84,8 @@ void BM_FourGPSSentencesForOneFix(benchmark::State& state) {
   tString gsv[kGSVSentenceCount];
   for (auto _ : state) {
     BuildGPRMC(fix.Fix, fix.FixTime, -1.2 * kDegree, out[0]);
-    BuildGPGGA(fix.Fix, fix.FixTime, fix.Satellites, fix.Dops, fix.CorrectionAge, fix.ReferenceStation,
-               out[1]);
+    BuildGPGGA(fix.Fix, fix.FixTime, fix.Satellites, fix.SatellitesUsed, fix.Dops, fix.CorrectionAge,
+               fix.ReferenceStation, out[1]);
     BuildGPGSA(fix.Fix, fix.Satellites, fix.Dops, out[2]);
     BuildGPGSV(fix.SatelliteCount, fix.Satellites, fix.SkyView, gsv);
     for (tString& text : out) FinishNMEASentence(text);

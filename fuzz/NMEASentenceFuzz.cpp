@@ -53,7 +53,8 @@ void SendOut(const tNMEAFixAssembly& fix) {
   BuildGPRMC(fix.Fix, fix.FixTime, 0.0, out);
   FinishNMEASentence(out);
   Check(ClassifyNMEASentence(out) == kNMEAKindRMC);
-  BuildGPGGA(fix.Fix, fix.FixTime, fix.Satellites, fix.Dops, fix.CorrectionAge, fix.ReferenceStation, out);
+  BuildGPGGA(fix.Fix, fix.FixTime, fix.Satellites, fix.SatellitesUsed, fix.Dops, fix.CorrectionAge,
+             fix.ReferenceStation, out);
   FinishNMEASentence(out);
   Check(ClassifyNMEASentence(out) == kNMEAKindGGA);
   BuildGPGSA(fix.Fix, fix.Satellites, fix.Dops, out);

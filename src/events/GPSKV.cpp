@@ -151,6 +151,7 @@ void tGPSKV::OnGpsMessage(int16_t number, const tMessageRef& message) {
         }
         Dops = update->Dops;
         SatellitesInView = update->SatelliteCount;
+        SatellitesUsed = update->SatellitesUsed;
       }
       tEventListeners::NotifyEvent(kEventSatellites);
       break;
@@ -233,10 +234,10 @@ void tGPSKV::OnNavigationRecord(tNavRecord r) {
       if (realPosition && OfferTimeSettings()) offerTimeSettings = true;
       const bool kind1 = fix.DifferentialMode == 1;
       if (current.PositionValid == 0 || current.Simulated != 0) {
-        // A fix is acquired.
-        VariationTime = UtcDate.ToSeconds();
-        VariationTimeSet = true;
-        MagneticModelSetTime(MagneticModel, VariationTime);
+        // A fix is acquired. The clock's second held here may still be the
+        // one before the fix gave the clock its date, or none yet after a
+        // start: the model goes on following the clock (OnTimeUpdate).
+        FollowVariationClock(UtcDate.ToSeconds());
         if (fix.Differential == 0 || !AlarmSwitch83)
           RaiseAlarmWithText(kAlarmFixAcquired);
         else
@@ -500,7 +501,7 @@ void tGPSKV::OnTimeUpdate(const tDateTime& utc, const tDateTime& local) {
     CurrentDate = local;
     ClockKnown = true;
     if (Current.Fix.PositionValid != 0) PositionSeen = true;
-    if (Current.Fix.PositionValid == 0) FollowVariationClock(utc.ToSeconds());
+    FollowVariationClock(utc.ToSeconds());
     if (--FixTimeout < 1) {
       if (Current.Fix.PositionValid != 0 && Current.Fix.Simulated == 0) RaiseAlarmWithText(kAlarmFixLost);
       tPackageNavigation().ClearState();
@@ -534,11 +535,13 @@ void tGPSKV::OnTimeUpdate(const tDateTime& utc, const tDateTime& local) {
   tEventListeners::NotifyEvent(kEventSecond);
 }
 
-// The model is primed at 2000 when the unit starts and given the clock's
-// time only when a fix is acquired; before that the RMC sentences would
-// carry the variation of 2000 (two degrees off in places) at the position
-// the unit shows. Once a day is enough for a value that drifts a tenth of
-// a degree a year.
+// The model is primed at 2000 when the unit starts; from the clock's first
+// second on it stands at the clock's date, before a fix and while one holds,
+// so that the RMC sentences and the pages never carry the variation of 2000
+// (two degrees off in places). A clock that gets its date from a fix later
+// moves the model with it. Once a day is enough for a value that drifts a
+// tenth of a degree a year. The declination is computed again at the
+// current position: a new time alone leaves it as it was.
 void tGPSKV::FollowVariationClock(int32_t seconds) {
   constexpr int32_t kSecondsPerDay = 86400;
   if (VariationTimeSet && std::abs(seconds - VariationTime) < kSecondsPerDay) return;

@@ -191,6 +191,7 @@ public:
   tGPSSatelliteTrack SatelliteTracks[kGPSSatelliteCount] = {};
   tGPSDops Dops;
   int32_t SatellitesInView = 0;
+  int32_t SatellitesUsed = 0;  // the receiver's own count, 0 when it gave none
   int32_t CorrectionAge = 0;
   int32_t ReferenceStation = 0;
   // The unit's own position items (types 0, 2, 3, 4, 5, 30, 54).
@@ -256,8 +257,8 @@ private:
   void InvalidatePositionItems();
   bool OfferTimeSettings();
   void WatchForNoData();
-  // Before a fix: the variation of the position the unit shows, at the
-  // clock's time.
+  // Every second: the variation of the position the unit shows, at the
+  // clock's date.
   void FollowVariationClock(int32_t seconds);
   void ReplayTrailStep();
   // False when the replay ended.

@@ -563,7 +563,8 @@ void tGPSKV::BuildNmeaOutput(uint32_t mask) {
   }
   tLockScope lock(CommandsLock());
   if ((mask & kNMEAOutputGGA) != 0) {
-    BuildGPGGA(navigation.Fix, utc, Satellites, Dops, CorrectionAge, ReferenceStation, sentence);
+    BuildGPGGA(navigation.Fix, utc, Satellites, SatellitesUsed, Dops, CorrectionAge, ReferenceStation,
+               sentence);
     QueueNmeaSentence(sentence);
   }
   if ((mask & kNMEAOutputGSA) != 0) {

@@ -120,6 +120,8 @@ void tGPSState::SetSatellitesInView(const tN2kSatellitesInView& record) {
     workingSatellites_[i] = tGPSSatellite();
     workingTracks_[i] = tGPSSatelliteTrack();
   }
+  // The record flags the satellites it uses: no count of its own.
+  workingSatellitesUsed_ = 0;
   // Only 13 satellites are stored, so the count says no more than that.
   int32_t count = record.Count;
   if (count > kGPSSatelliteCount) count = kGPSSatelliteCount;
@@ -148,6 +150,7 @@ void tGPSState::SetAssembledFix(const tGPSAssembledFix& assembled) {
   fixTimeFresh_ = 1;
   satelliteCount_ =
       assembled.SatelliteCount > kGPSSatelliteCount ? kGPSSatelliteCount : assembled.SatelliteCount;
+  workingSatellitesUsed_ = assembled.SatellitesUsed;
   for (int32_t i = 0; i < kGPSSatelliteCount; ++i) {
     workingSatellites_[i] = assembled.Satellites[i];
     workingTracks_[i] = assembled.Tracks[i];

@@ -69,6 +69,9 @@ public:
   tGPSDops Dops;
   int16_t SatelliteCount = 0;
   tGPSSatelliteTrack Tracks[kGPSSatelliteCount];
+  // The satellites in use as the receiver counts them (its GGA); 0 when it
+  // gave none.
+  int16_t SatellitesUsed = 0;
 };
 
 // Status values of the differential-status broadcast.

@@ -137,6 +137,7 @@ void tGPSState::BroadcastSatellites() {
     }
     message->Dops = dops_;
     message->SatelliteCount = satelliteCount_;
+    message->SatellitesUsed = satellitesUsed_;
     MailboxTable.Send(entry->address, tMessageRef(message));
   }
 }
@@ -171,6 +172,7 @@ void tGPSState::OnNewUTCTime(int32_t seconds) {
       dataReceived_ = 0;
       noData_ = 0;
       satelliteCount_ = 0;
+      satellitesUsed_ = 0;
       for (tGPSSatellite& satellite : satellites_) satellite = tGPSSatellite();
       BroadcastSatellites();
     } else {
@@ -266,6 +268,7 @@ void tGPSState::UpdateFix(uint32_t now) {
     tracks_[i] = workingTracks_[i];
   }
   dops_ = workingDops_;
+  satellitesUsed_ = workingSatellitesUsed_;
   BroadcastSatellites();
 }
 

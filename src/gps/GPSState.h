@@ -90,6 +90,7 @@ struct tGPSAssembledFix {
   tGPSFix Fix;
   tDateTime Time;
   int16_t SatelliteCount = 0;
+  int16_t SatellitesUsed = 0;  // the receiver's own count; 0 when it gave none
   tGPSSatellite Satellites[kGPSSatelliteCount];
   tGPSSatelliteTrack Tracks[kGPSSatelliteCount];
   tGPSDops Dops;
@@ -299,6 +300,10 @@ private:
   tMercatorPoint previous_;
 
   int16_t satelliteCount_ = 0;
+  // The satellites in use as the receiver counts them (GGA), published with
+  // the satellites; 0 when it gave none.
+  int16_t workingSatellitesUsed_ = 0;
+  int16_t satellitesUsed_ = 0;
 
   // Working set, written by the inputs.
   tGPSFix working_;

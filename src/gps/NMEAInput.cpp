@@ -211,6 +211,9 @@ int32_t ReadSatellitesInView(const tString (&sentences)[kNMEASlotCount], bool sb
       track.Azimuth = satellite.Azimuth * kRadiansPerDegree;
       track.Elevation = satellite.Elevation * kRadiansPerDegree;
       tGPSSatellite& entry = out.Satellites[stored];
+      // A receiver gives a signal-to-noise value only for a satellite it
+      // tracks.
+      entry.Tracked = satellite.SignalToNoise > 0 ? 1 : 0;
       entry.SatelliteNumber = satellite.Number;
       entry.SignalToNoiseRatio = satellite.SignalToNoise;
       ++stored;
@@ -219,16 +222,9 @@ int32_t ReadSatellitesInView(const tString (&sentences)[kNMEASlotCount], bool sb
   return count;
 }
 
-// What a GGA says of the fix's dimensions, for a receiver that sends no GSA:
-// a fix (quality 1 to 5) from four or more satellites is a three-dimensional
-// one when it carries an altitude.
-bool GGAFixIsThreeDimensional(const tString& sentence) {
-  tString working(sentence);
-  for (int32_t i = 0; i < 5; ++i) NextNMEAField(working);  // time, latitude, longitude
-  const int32_t quality = NextNMEAField(working).ParseInteger();
-  const int32_t used = NextNMEAField(working).ParseInteger();
-  return quality >= 1 && quality <= 5 && used >= 4;
-}
+// The most satellites in use a GGA can say: two digits. A larger or
+// unreadable count is taken as none given.
+constexpr double kLargestSatellitesUsed = 99.0;
 
 // A dilution of precision is at least 0 and at most the 99.99 the unit's own
 // sentences can write; another value leaves the one before, as an empty
@@ -314,12 +310,20 @@ void AssembleNMEAFix(const tString (&sentences)[kNMEASlotCount], tLatLon& rememb
   }
 
   bool ggaAltitude = false;
+  bool ggaThreeDimensional = false;
   if (!sentences[kNMEAKindGGA].IsEmpty()) {
     tString working(sentences[kNMEAKindGGA]);
     NextNMEAField(working);
     ggaUsable = !DecodeNMEALatLon(working, ggaPosition);
-    fix.Differential = NextNMEAField(working).ParseInteger() == 2 ? 1 : 0;
-    NextNMEAField(working);
+    const int32_t quality = NextNMEAField(working).ParseInteger();
+    fix.Differential = quality == 2 ? 1 : 0;
+    double used = 0.0;
+    DecodeNMEANumber(working, used, 0.0, kLargestSatellitesUsed);
+    out.SatellitesUsed = static_cast<int16_t>(used);
+    // What the GGA says of the fix's dimensions, for a receiver that sends
+    // no GSA: a fix (quality 1 to 5) from four or more satellites is a
+    // three-dimensional one when it carries an altitude.
+    ggaThreeDimensional = quality >= 1 && quality <= 5 && out.SatellitesUsed >= 4;
     ReadDilution(working, out.Dops.HorizontalDilution);
     // The antenna's height above mean sea level, which is what the fix keeps
     // (and the unit's own GGA writes back): the geoidal separation that
@@ -357,7 +361,7 @@ void AssembleNMEAFix(const tString (&sentences)[kNMEASlotCount], tLatLon& rememb
   out.SatelliteCount = static_cast<int16_t>(std::clamp(count, 0, stored));
 
   // A GSA, when one came, has the last word on the fix type.
-  if (ggaAltitude && GGAFixIsThreeDimensional(sentences[kNMEAKindGGA])) fix.AltitudeValid = 1;
+  if (ggaAltitude && ggaThreeDimensional) fix.AltitudeValid = 1;
   if (!sentences[kNMEAKindGSA].IsEmpty()) ReadGSA(sentences[kNMEAKindGSA], ggaAltitude, stored, out);
 
   // Without a GSA's position dilution, the GGA's horizontal one gives the

@@ -62,6 +62,7 @@ struct tNMEAFixAssembly {
   tGPSFix Fix;
   tDateTime FixTime;
   int16_t SatelliteCount = 0;  // satellites in view, at most the satellites stored
+  int16_t SatellitesUsed = 0;  // the GGA's satellites in use; 0 when it gave none
   tGPSSatellite Satellites[kGPSSatelliteCount];
   tGPSSatelliteTrack SkyView[kGPSSatelliteCount];
   tGPSDops Dops;

@@ -308,8 +308,8 @@ void BuildGPRMC(const tGPSFix& fix, const tDateTime& time, double variation, tSt
 }
 
 void BuildGPGGA(const tGPSFix& fix, const tDateTime& time,
-                const tGPSSatellite (&satellites)[kGPSSatelliteCount], const tGPSDops& dops,
-                int32_t correctionAge, int32_t referenceStation, tString& out) {
+                const tGPSSatellite (&satellites)[kGPSSatelliteCount], int32_t reportedUsed,
+                const tGPSDops& dops, int32_t correctionAge, int32_t referenceStation, tString& out) {
   out.Clear();
   Append(out, "$GPGGA,");
   AppendTime(out, time);
@@ -320,6 +320,8 @@ void BuildGPGGA(const tGPSFix& fix, const tDateTime& time,
   Append(out, fix.PositionValid == 0 ? ",0," : fix.Differential != 0 ? ",2," : ",1,");
   int32_t used = 0;
   for (const tGPSSatellite& satellite : satellites) used += satellite.UsedInSolution != 0 ? 1 : 0;
+  // A receiver without GSA flags no satellite: its GGA's count stands.
+  if (used == 0) used = std::max<int32_t>(reportedUsed, 0);
   AppendDigits(out, used, 1);
   out.AppendChar(',');
   FormatDopField(dops.HorizontalDilution, field);

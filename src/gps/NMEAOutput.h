@@ -71,9 +71,11 @@ void BuildGPBWC(const tNMEANavigation& navigation, const tDateTime& time, const 
                 const tString& destinationName, int32_t destinationNumber, tString& out);
 // variation: radians, east positive; any angle, written as -180..180 degrees.
 void BuildGPRMC(const tGPSFix& fix, const tDateTime& time, double variation, tString& out);
+// The satellites in use are those flagged used; when none is, the
+// receiver's own count (reportedUsed, 0 when it gave none).
 void BuildGPGGA(const tGPSFix& fix, const tDateTime& time,
-                const tGPSSatellite (&satellites)[kGPSSatelliteCount], const tGPSDops& dops,
-                int32_t correctionAge, int32_t referenceStation, tString& out);
+                const tGPSSatellite (&satellites)[kGPSSatelliteCount], int32_t reportedUsed,
+                const tGPSDops& dops, int32_t correctionAge, int32_t referenceStation, tString& out);
 void BuildGPGSA(const tGPSFix& fix, const tGPSSatellite (&satellites)[kGPSSatelliteCount],
                 const tGPSDops& dops, tString& out);
 // Send the first string, then each following one while it is not empty.

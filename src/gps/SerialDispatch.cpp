@@ -62,6 +62,7 @@ void CopyAssembly(const tNMEAFixAssembly& in, tGPSAssembledFix& out) {
   out.Fix = in.Fix;
   out.Time = in.FixTime;
   out.SatelliteCount = in.SatelliteCount;
+  out.SatellitesUsed = in.SatellitesUsed;
   for (int32_t i = 0; i < kGPSSatelliteCount; ++i) {
     out.Satellites[i] = in.Satellites[i];
     out.Tracks[i] = in.SkyView[i];

@@ -17,7 +17,10 @@
 #include "gps/MagneticModel.h"
 #include "gps/NMEAInput.h"
 #include "gps/NMEAOutput.h"
+#include "gps/NMEATestSupport.h"
 #include "gps/NavigationMessages.h"
+#include "gps/PackageSerialServer.h"
+#include "gps/SerialServer.h"
 #include "kernel/Maths.h"
 #include "kernel/ResourceID.h"
 #include "kernel/UnitFactors.h"
@@ -39,7 +42,49 @@ protected:
     Sentences().clear();
     NavigationTest::TearDown();
   }
+
+  // The sentences the unit writes for mask, their bodies without checksum.
+  static std::vector<std::string> Output(uint32_t mask) {
+    Sentences().clear();
+    SetNmeaSentenceSink([](const tString& body) { Sentences().push_back(body.ToUtf8().Get()); });
+    Nav().BuildNmeaOutput(mask);
+    SetNmeaSentenceSink(nullptr);
+    return Sentences();
+  }
+
+  static std::vector<std::string> Fields(const std::string& sentence) {
+    std::vector<std::string> fields;
+    std::stringstream text(sentence);
+    for (std::string field; std::getline(text, field, ',');) fields.push_back(field);
+    return fields;
+  }
+
+  // The variation the RMC carries: its field and letter, east positive, in
+  // degrees.
+  static double RmcVariation() {
+    const std::vector<std::string> sentences = Output(kNMEAOutputRMC);
+    const std::vector<std::string> fields = Fields(sentences.empty() ? std::string() : sentences.back());
+    if (fields.size() < 12 || fields[10].empty()) return std::nan("");
+    return std::stod(fields[10]) * (fields[11].substr(0, 1) == "W" ? -1.0 : 1.0);
+  }
+
+  // The model's own variation at a place and time, in degrees.
+  static double ModelVariation(int32_t seconds, const tLatLon& place) {
+    tMagneticModel model;
+    MagneticModelSetTime(model, seconds);
+    MagneticModelSetPosition(model, place);
+    return model.Declination * kDegreesPerRadian;
+  }
+
+  // The GPS package's second, as its time broadcast hands it over.
+  static void Second(int32_t seconds) {
+    tDateTime now;
+    now.FromSeconds(seconds);
+    Nav().OnTimeUpdate(now, now);
+  }
 };
+
+constexpr int32_t kDecember2026 = 850521600;  // 2026-12-14 00:00:00 UTC
 
 TEST_F(NavigationStateTest, ABridgedFixThenTheTimeOut) {
   // The published items of the unit's position source, which pages read.
@@ -422,36 +467,98 @@ TEST_F(NavigationStateTest, SentencesLeaveInTheirOrderWithChecksums) {
 // shows at the clock's time, the one a fix at that place then gives: not
 // the model's value of 2000 it was primed with.
 TEST_F(NavigationStateTest, BeforeAFixTheRmcCarriesTheVariationOfTheShownPositionNow) {
-  constexpr int32_t kNow = 850521600;  // 2026-12-14 00:00:00
   const tLatLon place = Degrees(50.5, -1.25);
   tPackageEventGenerator().SaveLastPosition(tLastPosition{place.latitude, place.longitude, 0.0, 0.0});
   Nav().RestoreLastPosition();
   Nav().Start(own->Address());
-  SetNmeaSentenceSink([](const tString& body) { Sentences().push_back(body.ToUtf8().Get()); });
-  // The variation's field and its letter, east positive, in degrees.
-  auto rmcVariation = [] {
-    Sentences().clear();
-    Nav().BuildNmeaOutput(kNMEAOutputRMC);
-    std::vector<std::string> fields;
-    std::stringstream rmc(Sentences().empty() ? std::string() : Sentences().back());
-    for (std::string field; std::getline(rmc, field, ',');) fields.push_back(field);
-    if (fields.size() < 12 || fields[10].empty()) return std::nan("");
-    return std::stod(fields[10]) * (fields[11].substr(0, 1) == "W" ? -1.0 : 1.0);
-  };
-  tDateTime now;
-  now.FromSeconds(kNow);
-  Nav().OnTimeUpdate(now, now);
-  const double beforeFix = rmcVariation();
+  Second(kDecember2026);
+  const double beforeFix = RmcVariation();
   Nav().OnNavigationRecord(Fix(50.5, -1.25));
-  const double withFix = rmcVariation();
-  SetNmeaSentenceSink(nullptr);
+  const double withFix = RmcVariation();
 
-  tMagneticModel model;
-  MagneticModelSetTime(model, kNow);
-  MagneticModelSetPosition(model, place);
-  const double expected = model.Declination * kDegreesPerRadian;
+  const double expected = ModelVariation(kDecember2026, place);
   EXPECT_NEAR(beforeFix, expected, 0.05);
   EXPECT_NEAR(withFix, expected, 0.05);
+}
+
+// A start with a stored position and a clock that has its date: a feed
+// that runs on through the restart may bring its first fix, where the boat
+// lies, before the clock's first second reaches the navigation state. From
+// that second on, and for as long as the fix holds, the RMC carries the
+// variation of the clock's date, not the one of 2000 the model was primed
+// with.
+TEST_F(NavigationStateTest, AFixBeforeTheClocksFirstSecondLeavesTheRmcOnTheClocksDate) {
+  const tLatLon moored = Degrees(25.77, -80.15);
+  tPackageEventGenerator().SaveLastPosition(tLastPosition{moored.latitude, moored.longitude, 0.0, 0.0});
+  Nav().RestoreLastPosition();
+  Nav().Start(own->Address());
+  Nav().OnNavigationRecord(Fix(25.77, -80.15));
+  const double expected = ModelVariation(kDecember2026, moored);
+  ASSERT_GT(std::fabs(expected - ModelVariation(0, moored)), 1.0) << "the dates must tell apart";
+  for (int32_t second = 0; second < 3; ++second) {
+    Second(kDecember2026 + second);
+    EXPECT_NEAR(RmcVariation(), expected, 0.05) << second;
+    Nav().OnNavigationRecord(Fix(25.77, -80.15));
+  }
+}
+
+// A fresh start: nothing stored, a clock without a date (2000) until the
+// first fix sets it to the fix's date. The navigation state may take that
+// fix while it still holds the undated second; the next second brings the
+// date, and the RMC then carries the variation of that date.
+TEST_F(NavigationStateTest, AFreshStartTakesTheDateTheFirstFixGivesTheClock) {
+  Nav().RestoreLastPosition();
+  Nav().Start(own->Address());
+  Second(5);
+  Nav().OnNavigationRecord(Fix(25.77, -80.15));
+  Second(kDecember2026);
+  EXPECT_NEAR(RmcVariation(), ModelVariation(kDecember2026, Degrees(25.77, -80.15)), 0.05);
+}
+
+// A receiver's sentences, through the serial server and the GPS package's
+// satellite broadcast, to the unit's own GGA and GSV: the GGA gives its
+// satellites in use when no GSA flags any, and each satellite keeps the
+// signal-to-noise value its GSV gave (none where it gave none).
+TEST_F(NavigationStateTest, GgaAndGsvOutputCarryTheReceiversSatellites) {
+  WaitForReceiverStarts();
+  tGPSState::ResetForTest();  // no sentences and no subscribers of the cases before
+  GetGPSState().SetReceiverPause([](uint32_t) {});
+  Nav().Start(own->Address());
+  tSerialServer server;
+  const std::vector<std::string> inView = {"$GPGSV,2,1,5,1,45,120,40,2,30,200,35,3,10,300,30,4,5,10,",
+                                           "$GPGSV,2,2,5,5,60,90,22"};
+  struct tCase {
+    const char* what;
+    bool gsv;
+    const char* gsa;  // empty: none
+    const char* used;
+    std::vector<std::string> gsvOut;
+  } const cases[] = {
+      {"RMC and GGA", false, "", "8", {"$GPGSV,1,1,0"}},
+      {"with GSV", true, "", "8", inView},
+      {"with GSV and GSA", true, "$GPGSA,A,3,01,03,05,,,,,,,,,,2.0,0.9,1.6", "3", inView},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    NavigationClock() += 10000;  // the sentences of the case before have expired
+    auto receive = [&server](const std::string& body) { server.DispatchSentence(Sentence(body), kNmeaPort); };
+    if (c.gsv) {
+      receive("$GPGSV,2,1,05,01,45,120,40,02,30,200,35,03,10,300,30,04,05,010,");
+      receive("$GPGSV,2,2,05,05,60,090,22");
+    }
+    if (*c.gsa != 0) receive(c.gsa);
+    receive("$GPGGA,120000,2546.2000,N,08009.0000,W,1,08,0.9,3.0,M,-25.0,M,,");
+    receive("$GPRMC,120000,A,2546.2000,N,08009.0000,W,0.0,0.0,141226,,");
+    DrainOwn();
+    Nav().OnNavigationRecord(Fix(25.77, -80.15));
+    const std::vector<std::string> out = Output(kNMEAOutputGGA | kNMEAOutputGSV);
+    ASSERT_GE(out.size(), 2u);
+    const std::vector<std::string> gga = Fields(out[0]);
+    ASSERT_GE(gga.size(), 8u) << out[0];
+    EXPECT_EQ(gga[6], "1") << out[0];
+    EXPECT_EQ(gga[7], c.used) << out[0];
+    EXPECT_EQ(std::vector<std::string>(out.begin() + 1, out.end()), c.gsvOut);
+  }
 }
 
 }  // namespace

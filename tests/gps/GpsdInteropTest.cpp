@@ -116,7 +116,7 @@ void WriteFix(const tPtyPair& pty, const tFix& f) {
 
   std::vector<tString> sentences(3);
   BuildGPRMC(fix, time, Radians(-1.5), sentences[0]);
-  BuildGPGGA(fix, time, satellites, dops, 3, 17, sentences[1]);
+  BuildGPGGA(fix, time, satellites, 0, dops, 3, 17, sentences[1]);
   BuildGPGSA(fix, satellites, dops, sentences[2]);
   tString gsv[kGSVSentenceCount];
   BuildGPGSV(static_cast<int32_t>(f.satellites.size()), satellites, sky, gsv);
@@ -277,7 +277,7 @@ TEST(GpsdInteropTest, GpsdReadsTheSentencesTheSerialServerSends) {
     tString text;
     BuildGPRMC(fix, time, 0.0, text);
     server->SendSentence(text);
-    BuildGPGGA(fix, time, satellites, dops, 0, 0, text);
+    BuildGPGGA(fix, time, satellites, 0, dops, 0, 0, text);
     server->SendSentence(text);
     BuildGPGSA(fix, satellites, dops, text);
     server->SendSentence(text);

@@ -462,7 +462,7 @@ TEST(NMEAInputTest, GGAAltitudeAndDilutionsOutOfRangeAreRefused) {
     EXPECT_NEAR(out.Fix.Altitude, c.metres * kFeet, 1e-6);
     EXPECT_FLOAT_EQ(out.Dops.HorizontalDilution, c.horizontalDilution);
     tString gga;
-    BuildGPGGA(out.Fix, out.FixTime, out.Satellites, out.Dops, 0, 0, gga);
+    BuildGPGGA(out.Fix, out.FixTime, out.Satellites, out.SatellitesUsed, out.Dops, 0, 0, gga);
     EXPECT_NE(Text(gga).find(c.written), std::string::npos) << Text(gga);
   }
   // The dilutions of GSA likewise keep what GGA gave.

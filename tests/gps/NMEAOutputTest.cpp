@@ -113,16 +113,16 @@ TEST(NMEAOutputTest, PositionSentences) {
   dops.PositionDilution = 2.5f;
   dops.HorizontalDilution = 1.25f;
   dops.VerticalDilution = 1.6f;
-  BuildGPGGA(fix, Time(), satellites, dops, 7, 42, out);
+  BuildGPGGA(fix, Time(), satellites, 0, dops, 7, 42, out);
   EXPECT_EQ(Text(out), "$GPGGA,123456,5230.5000,N,00415.2500,W,1,3,1.25,30,M,,,,");
   fix.Differential = 1;
-  BuildGPGGA(fix, Time(), satellites, dops, 7, 42, out);
+  BuildGPGGA(fix, Time(), satellites, 0, dops, 7, 42, out);
   EXPECT_EQ(Text(out), "$GPGGA,123456,5230.5000,N,00415.2500,W,2,3,1.25,30,M,,,7,42");
   BuildGPGSA(fix, satellites, dops, out);
   EXPECT_EQ(Text(out), "$GPGSA,A,3,1,,3,,,6,,,,,,,2.50,1.25,1.60");
   // Dilutions the unit was never given (or refused) go out as empty fields.
   fix.Differential = 0;
-  BuildGPGGA(fix, Time(), satellites, tGPSDops{}, 7, 42, out);
+  BuildGPGGA(fix, Time(), satellites, 0, tGPSDops{}, 7, 42, out);
   EXPECT_EQ(Text(out), "$GPGGA,123456,5230.5000,N,00415.2500,W,1,3,,30,M,,,,");
   BuildGPGSA(fix, satellites, tGPSDops{}, out);
   EXPECT_EQ(Text(out), "$GPGSA,A,3,1,,3,,,6,,,,,,,,,");
@@ -131,7 +131,7 @@ TEST(NMEAOutputTest, PositionSentences) {
   fix.PositionValid = 0;
   BuildGPRMC(fix, Time(), 0.0, out);
   EXPECT_EQ(Text(out), "$GPRMC,123456,V,5230.5000,N,00415.2500,W,12.3,45.7,150624,0.0,E");
-  BuildGPGGA(fix, Time(), satellites, dops, 7, 42, out);
+  BuildGPGGA(fix, Time(), satellites, 0, dops, 7, 42, out);
   EXPECT_EQ(Text(out).substr(0, 41), "$GPGGA,123456,5230.5000,N,00415.2500,W,0,");
   BuildGPGSA(fix, satellites, dops, out);
   EXPECT_EQ(Text(out).substr(0, 11), "$GPGSA,A,1,");
