@@ -262,7 +262,7 @@ void tSonar::ChooseDemoChart() {
       gps.WriteSimulatorSettings(settings);
     }
   }
-  bool knownDemoMode = false, demoLogOpened = false, chosenPlays = false;
+  bool knownDemoMode = false, demoLogPlays = false;
   int32_t storedFileId = -1;
   bool wasActive = false, stoppedDriving = false;
   {
@@ -272,8 +272,9 @@ void tSonar::ChooseDemoChart() {
     stoppedDriving = stub_.Simulation != 0 && !(on && record.GpsFlag);
     stub_.Simulation = on && record.GpsFlag ? 1 : 0;
     knownDemoMode = demoModeKnown_ != 0;
-    demoLogOpened = demoLogOpened_ != 0;
-    chosenPlays = Replay().Chosen();
+    // The demo log still open, not a replay chosen since (one that would
+    // not open closed it).
+    demoLogPlays = demoLogOpened_ != 0 && Replay().IsOpen() && !Replay().Chosen();
     storedFileId = replayFileId_;
     wasActive = replayActive_ != 0;
   }
@@ -282,9 +283,10 @@ void tSonar::ChooseDemoChart() {
   if (stoppedDriving) tPackageGPS().CountSimulatorSwitchOff();
   // A replay that ended gives the chart the range the user had before it.
   if (!on) GiveBackUserChartRange();
-  // The unit's own demo log plays on as it is; a replay chosen since is
-  // ended below, and the demo log takes the chart again.
-  if (!on && demoLogOpened && !chosenPlays) return;
+  // The unit's own demo log plays on as it is; a replay chosen since, or
+  // one that would not open, is ended below, and the demo log takes the
+  // chart again.
+  if (!on && demoLogPlays) return;
   bool demoFlag = false;
   if (!knownDemoMode) {
     tPackageEventGenerator().LoadDemoMode(demoFlag);

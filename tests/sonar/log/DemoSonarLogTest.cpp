@@ -680,6 +680,35 @@ TEST_F(DemoChartSourceTest, AChosenLogOfOneFrameTurnsRecord8Off) {
   EXPECT_TRUE(Sonar().IsReplayStopped());
 }
 
+// A chosen log that will not open hands the chart back to the unit's own
+// demo log: the sonar neither stands still nor shows the old values.
+TEST_F(DemoChartSourceTest, AChosenLogThatWillNotOpenGivesTheChartBackToTheDemoLog) {
+  const std::vector<uint8_t> log = WriteDemoSonarLog();
+  tFlashTestFolder::WriteFile(demo_ + kDemoSonarLogName, std::string(log.begin(), log.end()));
+  folder_.Folder("card");
+  tFlashTestFolder::WriteFile(card_ + "Bad.sl2", std::string(5000, '\x5A'));
+  Start();
+  GetFlashStore().PingDevices();
+  Source(false, 0xFFFFFFFFu);
+  for (int32_t i = 0; i < 8; ++i) Expire();
+  const int32_t id = FileId("Bad.sl2");
+  ASSERT_GE(id, 0);
+  Source(true, uint32_t(id));
+  for (int32_t i = 0; i < 8; ++i) Expire();
+  tSonarChartSource source;
+  tPackageSonar().ReadSetting8(source);
+  EXPECT_FALSE(source.Replay);
+  EXPECT_TRUE(Sonar().IsReplayActive());
+  EXPECT_FALSE(Sonar().IsReplayStopped());
+  const int32_t read = Sonar().Replay().FramesRead();
+  for (int32_t i = 0; i < 8; ++i) Expire();
+  EXPECT_GT(Sonar().Replay().FramesRead(), read) << "the demo log plays on";
+  float depth = 0.0f;
+  uint8_t valid = 0;
+  tPackageSonar().GetDepth(depth, valid);
+  EXPECT_EQ(valid, 1);
+}
+
 TEST_F(DemoChartSourceTest, AChosenLogLoopsOnTheIndexItWasOpenedWith) {
   folder_.Folder("card");
   std::vector<tSl2Frame> frames(3);
