@@ -347,7 +347,7 @@ TEST_F(BusData, TheUnitPublishesItsOwnFixAndAnswersWhetherItIsThePositionSource)
 
 // The unit's serial fix beside GNSS receivers on the bus: one before its
 // first fix never takes the position from it; one with a fix does, and once
-// it has left, the serial fix is the unit's again within the fix time-out.
+// it has left, the serial fix is the unit's again before the fix time-out.
 TEST_F(BusData, ASerialFixStaysBesideAReceiverWithoutAFixAndComesBackAfterTheChosenOneLeaves) {
   constexpr uint8_t kNoFix = 0x32;
   tNMEAFixAssembly serial;
@@ -388,8 +388,8 @@ TEST_F(BusData, ASerialFixStaysBesideAReceiverWithoutAFixAndComesBackAfterTheCho
   run(3, true);
   EXPECT_FALSE(ownSource());
   EXPECT_FALSE(Mfd().PublishGpsFix(serial)) << "the receiver with a fix is the position source";
-  run(9, false);
-  EXPECT_FALSE(Mfd().PublishGpsFix(serial)) << "given up before the fix time-out";
+  run(2, false);
+  EXPECT_FALSE(Mfd().PublishGpsFix(serial)) << "still the chosen receiver's time";
   run(2, false);
   EXPECT_TRUE(ownSource());
   EXPECT_TRUE(Mfd().PublishGpsFix(serial)) << "the serial fix is the unit's again";

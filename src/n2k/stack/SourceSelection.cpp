@@ -57,11 +57,12 @@ constexpr uint8_t kVerifyCountdown = 40;
 constexpr uint8_t kVerifyNext = 2;
 constexpr uint8_t kTicksPerAddress = 8;
 
-// A device chosen for position that gives no valid position for as long as
-// the GPS waits for a fix is given up, so that the unit's own fix (or the
-// next device with one) takes over without the user.
+// A device chosen for position that gives no valid position for three of
+// its seconds is given up, so that the unit's own fix (or the next device
+// with one) takes over without the user, before the navigation state's
+// shortest fix time-out (4 s) declares the fix lost.
 constexpr uint8_t kPositionCode = 2;
-constexpr uint32_t kPositionLapseMs = 10000;
+constexpr uint32_t kPositionLapseMs = 3000;
 
 // The PGNs asked of every device when a pass reaches a data kind.
 struct tKindPgns {

@@ -289,10 +289,10 @@ TEST_F(SourceSelection, AReceiverWithoutAFixIsNeverChosenWhileOneWithAFixStillIs
 }
 
 // The chosen receiver leaves the bus or loses its fix while the one without
-// a fix keeps sending: ten seconds later the choice is given up, announced
+// a fix keeps sending: three seconds later the choice is given up, announced
 // empty, and the next receiver with a fix is taken again. A choice the node
 // has replaced in the parameter (the automatic choice) is left to it.
-TEST_F(SourceSelection, AChosenReceiverWithoutValidPositionsForTenSecondsIsGivenUp) {
+TEST_F(SourceSelection, AChosenReceiverWithoutValidPositionsForThreeSecondsIsGivenUp) {
   OpenPosition();
   std::vector<tDevice> devices(2);
   devices[0] = {0x30, {}, kGnssNoFix};
@@ -321,11 +321,11 @@ TEST_F(SourceSelection, AChosenReceiverWithoutValidPositionsForTenSecondsIsGiven
     const uint8_t counter = services.Kind(0).Counter;
     Seen();
     devices[1].Sends = c.Then;
-    // 9.45 s after its last valid position it is still the choice...
-    Drive({a.get()}, devices, 270);
+    // 2.45 s after its last valid position it is still the choice...
+    Drive({a.get()}, devices, 70);
     EXPECT_EQ(std::memcmp(services.Kind(0).Name, devices[1].Name, 8), 0);
     EXPECT_TRUE(PositionAnnouncements(Seen()).empty());
-    // ...at 10.5 s it is given up, also by the other displays.
+    // ...at 3.5 s it is given up, also by the other displays.
     Drive({a.get()}, devices, 30);
     if (!c.GivenUp) {
       EXPECT_EQ(std::memcmp(services.Kind(0).Name, devices[1].Name, 8), 0);
