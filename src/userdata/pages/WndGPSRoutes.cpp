@@ -55,8 +55,8 @@ constexpr tUserDataListShape kRouteListShape{
     .MenuMode = 0,
     // "Delete route" / "Delete route [name]?", "Delete the route." or "Keep the route.".
     .DeleteOne = {644, 619, 1153, 1146},
-    // "Delete all routes" / "Delete all routes?", "Delete every route.".
-    .DeleteAll = {641, 617, 1151, kKeepWaypointsHelp},
+    // "Delete all routes" / "Delete all routes?", "Delete every route." or "Keep the routes.".
+    .DeleteAll = {641, 617, 1151, 2153},
     .HintLayer = kShowRoutes,
     .HintMessage = 1583,
 };

@@ -40,8 +40,8 @@ constexpr tUserDataListShape kTrailListShape{
     .MenuMode = 3,
     // "Delete trail" / "Delete trail [name]?", "Delete the trail." or "Keep the trail.".
     .DeleteOne = {646, 620, 1154, 1148},
-    // "Delete all" / "Delete all trails?", "Delete every trail.".
-    .DeleteAll = {643, 618, 1152, kKeepWaypointsHelp},
+    // "Delete all" / "Delete all trails?", "Delete every trail." or "Keep the trails.".
+    .DeleteAll = {643, 618, 1152, 2154},
     .HintLayer = kTrailLayerByte,
     .HintMessage = 1581,
     .EditingEnablesList = true,

@@ -265,6 +265,9 @@ TEST_F(TrailPagesTest, DeleteAllAsksAboutTheTrails) {
   tRef<tWndGPSTrails> page = OpenTrails();
   page->RunCommand(tWndGPSTrails::kDeleteAll);
   EXPECT_EQ(PopupMessage(page->LastChild), "Delete all trails?");
+  auto* box = dynamic_cast<tWndPopupBox*>(page->LastChild.Get());
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(Text(box->Buttons[1].HelpText), "Keep the trails.");
   ASSERT_TRUE(AnswerPopup(page->LastChild.Get(), 2));
   EXPECT_EQ(TrailCount(), 2);
   page->RunCommand(tWndGPSTrails::kDeleteAll);
