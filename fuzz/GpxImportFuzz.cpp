@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 65536) return 0;
   FreshUserDataFuzzStore();
   const int32_t result = ImportGpxOrLocBuffer(data, int32_t(size), kNoMailAddress);
-  if (result != kUserDataDone && result != kUserDataDamaged && result != kUserDataStorageFailed)
+  if (result != kUserDataDone && result != kUserDataDamaged && result != kUserDataStorageFailed &&
+      result != kUserDataEndedEarly)
     __builtin_trap();
   return 0;
 }
