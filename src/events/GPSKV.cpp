@@ -67,6 +67,12 @@ constexpr int32_t kDemoCountdownAfterFixLoss = 1000;
 
 tCriticalSection& GPSKVLock() { return EventGenerator().Lock; }
 
+// The fix is declared lost only after its source has been quiet for its
+// quiet time and the next source's first fix (a second) had its chance, in
+// whole seconds of the countdown: 5 s for a source that reports every
+// second, more for one that reports every few seconds.
+int16_t SecondsToOutwaitQuiet(uint32_t quietMs) { return int16_t((quietMs + 999) / 1000 + 2); }
+
 bool Differs(const tNavRecord& a, const tNavRecord& b) {
   const tGPSFix &x = a.Fix, &y = b.Fix;
   if (x.Altitude != y.Altitude || x.Latitude != y.Latitude || x.Longitude != y.Longitude ||
@@ -224,6 +230,7 @@ void tGPSKV::OnNavigationRecord(tNavRecord r) {
       FixTimeout = mode == 0   ? kFixTimeoutMode0
                    : mode == 2 ? int16_t(GpsInput[1] / 1000 * 3 + 4)
                                : kDefaultFixTimeout;
+      FixTimeout = std::max(FixTimeout, SecondsToOutwaitQuiet(GetGPSState().PositionQuietMs()));
     }
     if (fixSteps && fix.Simulated != 0) {
       if (currentReal) {

@@ -23,3 +23,5 @@ void N2kInputGpsValue(tGPSState& state, double degrees) {
 void N2kInputSatellitesInView(const tN2kSatellitesInView& record) {
   GetGPSState().SetSatellitesInView(record);
 }
+
+void N2kInputNewPositionSource() { GetGPSState().ForgetSatellites(); }

@@ -25,3 +25,5 @@ void N2kInputCOGSOG(uint8_t reference, uint16_t course, uint16_t speed);
 void N2kInputGpsValue(tGPSState& state, double degrees);
 // PGN 129540.
 void N2kInputSatellitesInView(const tN2kSatellitesInView& record);
+// Another source's data feed the GPS state from now on.
+void N2kInputNewPositionSource();

@@ -37,6 +37,7 @@ void tGPSState::SetPosition(int32_t latitude, int32_t longitude) {
   working_.Latitude = latitude / 1e7 / kDegreesPerRadian;
   working_.Longitude = longitude / 1e7 / kDegreesPerRadian;
   working_.PositionValid = InRange(working_.Latitude, working_.Longitude) ? 1 : 0;
+  if (working_.PositionValid) NoteValidPosition(now);
   UpdateFix(now);
 }
 
@@ -70,6 +71,7 @@ void tGPSState::SetGNSSPositionData(const tGNSSPositionData& data) {
   }
   // A record that says "no fix" carries a stale position.
   working_.PositionValid = available && method != kMethodNoFix ? 1 : 0;
+  if (working_.PositionValid) NoteValidPosition(now);
   if (HasValue(data.Altitude)) {
     // Above the ellipsoid; the fix keeps the height above mean sea level.
     const int32_t separation = HasValue(data.GeoidalSeparation)
@@ -116,12 +118,8 @@ void tGPSState::SetHeading(double degrees) {
 void tGPSState::SetSatellitesInView(const tN2kSatellitesInView& record) {
   tLockScope lock(lock_);
   const uint32_t now = GetMilliseconds();
-  for (int32_t i = 0; i < kGPSSatelliteCount; ++i) {
-    workingSatellites_[i] = tGPSSatellite();
-    workingTracks_[i] = tGPSSatelliteTrack();
-  }
   // The record flags the satellites it uses: no count of its own.
-  workingSatellitesUsed_ = 0;
+  ClearWorkingSatellites();
   // Only 13 satellites are stored, so the count says no more than that.
   int32_t count = record.Count;
   if (count > kGPSSatelliteCount) count = kGPSSatelliteCount;
@@ -161,7 +159,27 @@ void tGPSState::SetAssembledFix(const tGPSAssembledFix& assembled) {
   workingErrorMetres_ = assembled.EstimatedErrorMetres;
   // The version sentence comes once; later epochs carry none.
   if (assembled.ReceiverVersion.Length() > 0) receiverVersion_ = assembled.ReceiverVersion;
+  if (working_.PositionValid) NoteValidPosition(now);
   UpdateFix(now);
+}
+
+void tGPSState::NoteValidPosition(uint32_t now) {
+  positionReports_.Note(now);
+  positionQuietMs_.store(positionReports_.LapseMs(kPositionQuietMs), std::memory_order_relaxed);
+}
+
+void tGPSState::ForgetSatellites() {
+  tLockScope lock(lock_);
+  ClearWorkingSatellites();
+  satelliteCount_ = 0;
+}
+
+void tGPSState::ClearWorkingSatellites() {
+  for (int32_t i = 0; i < kGPSSatelliteCount; ++i) {
+    workingSatellites_[i] = tGPSSatellite();
+    workingTracks_[i] = tGPSSatelliteTrack();
+  }
+  workingSatellitesUsed_ = 0;
 }
 
 void tGPSState::OnNMEAData() {

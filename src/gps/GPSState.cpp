@@ -174,6 +174,9 @@ void tGPSState::OnNewUTCTime(int32_t seconds) {
       satelliteCount_ = 0;
       satellitesUsed_ = 0;
       for (tGPSSatellite& satellite : satellites_) satellite = tGPSSatellite();
+      // The source that gave them is gone: the next source's fix must not
+      // publish them again.
+      ClearWorkingSatellites();
       BroadcastSatellites();
     } else {
       noData_ = 1;
@@ -236,7 +239,7 @@ void tGPSState::UpdateFix(uint32_t now) {
   if (feedingCountdown_ > 0) --feedingCountdown_;
   dataReceived_ = 1;
   noData_ = 0;
-  fixDeadline_ = now + kFixTimeoutMs;
+  fixDeadline_ = now + positionReports_.LapseMs(kFixTimeoutMs);
 
   working_.DifferentialMode = working_.Differential ? (GetSerialServer().DifferentialSource ? 1 : 2) : 0;
   UpdateRates(working_, now);

@@ -34,11 +34,18 @@
 #include "kernel/MailAddress.h"
 #include "kernel/Maths.h"
 #include "kernel/MercatorPoint.h"
+#include "kernel/ReportInterval.h"
 #include "kernel/SecondClock.h"
 #include "kernel/String.h"
 #include "storage/values/DataIdent.h"
 
 inline constexpr uint32_t kFixTimeoutMs = 10000;
+// A position source counts as quiet once it sent no valid position for this
+// long, or for one and a half of its own intervals when it reports less
+// often: the NMEA 2000 node then takes the positions of another source with
+// a fix, and the navigation state waits that long and a new source's first
+// fix before it declares the fix lost.
+inline constexpr uint32_t kPositionQuietMs = 2500;
 inline constexpr int16_t kGPSSubscriberCapacity = 20;
 inline constexpr int32_t kNMEASentenceKinds = 22;
 inline constexpr uint32_t kNMEASentenceLifeMs = 6000;
@@ -157,6 +164,9 @@ public:
   void SetCOGSOG(uint8_t reference, uint16_t course, uint16_t speed);
   void SetHeading(double degrees);
   void SetSatellitesInView(const tN2kSatellitesInView& record);
+  // The position source changed: the satellites, and the count of those in
+  // use, that the one before gave are not the new one's.
+  void ForgetSatellites();
   // The NMEA 0183 input: an assembled fix.
   void SetAssembledFix(const tGPSAssembledFix& assembled);
   // An RMC arrived: before the first data the no-data flag is cleared and
@@ -174,6 +184,10 @@ public:
   bool HasReceivedFix();
   tString GetReceiverVersion();
   int16_t GetSatelliteCount();
+  // How long the positions taken may pause before their source counts as
+  // quiet (kPositionQuietMs, longer for a source that reports less often).
+  // Any thread, without the lock.
+  uint32_t PositionQuietMs() const { return positionQuietMs_.load(std::memory_order_relaxed); }
 
   // --- Subscribers ---------------------------------------------------------
   bool SubscribeTime(int16_t key, tMailAddress address) { return Subscribe(timeList_, key, address); }
@@ -261,6 +275,9 @@ private:
   void BroadcastSimulatedFix(uint32_t now);
   void HandSimulatorToNode();
   void TakeFixInput(uint32_t now);
+  // An input carried a valid position: its rhythm is learned.
+  void NoteValidPosition(uint32_t now);
+  void ClearWorkingSatellites();
 
   mutable tCriticalSection lock_{6500, "ComponentServer"};
   tMailAddress address_{-1, 0};
@@ -328,7 +345,10 @@ private:
   uint8_t signalInformation_ = 0;
   tDGPSSignalValues signal_;
 
-  // Fix supervision.
+  // Fix supervision. The rhythm of the valid positions taken, and the quiet
+  // time it gives, published for the readers without the lock.
+  tReportInterval positionReports_;
+  std::atomic<uint32_t> positionQuietMs_{kPositionQuietMs};
   uint32_t fixDeadline_ = 0;
   uint8_t dataReceived_ = 0;
   uint8_t noData_ = 1;

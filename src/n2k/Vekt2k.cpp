@@ -28,6 +28,7 @@
 #include "kernel/Trace.h"
 #include "kernel/UnitOptions.h"
 #include "n2k/Vekt2kHost.h"
+#include "n2k/Vekt2kMainDeviceRx.h"
 #include "n2k/Vekt2kTask.h"
 #include "n2k/stack/N2kApi.h"
 #include "n2k/stack/N2kServices.h"
@@ -452,6 +453,12 @@ tVekt2kSelectedSource tVekt2k::GetDataSource(const tDataIdent& data) const {
     return {simulated.Low, simulated.High, 0};
   }
   if (!GetSelectedSource(index, result, automatic)) result = {0, 0, 0};
+  // The position's items come from the source the GPS takes: the chosen one,
+  // or the one standing in for it while it is quiet.
+  if (index == kPositionSelection && receiveSide_ != nullptr) {
+    const tVekt2kName fed = receiveSide_->FedPositionSource(CanGetTimeMs());
+    if (fed != tVekt2kName{result.NameLow, result.NameHigh}) result = {fed.Low, fed.High, 0};
+  }
   return result;
 }
 

@@ -75,11 +75,7 @@ bool tVekt2kMFD::PublishGpsFix(const tNMEAFixAssembly& fix) {
   if (IsSimulatedPositionActive()) return false;
   tNmea2000HostScope lock;
   calc_->PublishGpsFix(fix);
-  tVekt2kSelectedSource selected;
-  bool automatic = false;
-  if (!GetSelectedSource(kPositionSelection, selected, automatic)) return false;
-  const tVekt2kName own = tVekt2kName::Of(GetOwnName(0));
-  return selected.NameLow == own.Low && selected.NameHigh == own.High;
+  return receive_->FeedsOwnFix(fix.Fix.PositionValid != 0);
 }
 
 int16_t tVekt2kMFD::SendWaypoint(const tWaypointRecord& waypoint) {

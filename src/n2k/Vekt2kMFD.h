@@ -56,8 +56,9 @@ public:
   // The averaged estimated position error, feet; not while simulating.
   void PublishValue4(double feet);
   // A fix assembled from NMEA 0183 (not published while simulating); true
-  // when the unit itself is the selected source of GPS data, so that its
-  // GPS package takes the fix. Always false while simulating.
+  // when the unit itself is the selected source of GPS data, or stands in
+  // for a chosen source that is quiet, so that its GPS package takes the
+  // fix. Always false while simulating.
   bool PublishGpsFix(const tNMEAFixAssembly& fix);
 
   // Sends, the caller holding the host lock.

@@ -142,6 +142,36 @@ bool tVekt2kMainDeviceRx::IsSelectedSource(int32_t selection, const tVekt2kName&
   return record.NameLow == sender.Low && record.NameHigh == sender.High;
 }
 
+// The position feed.
+
+tVekt2kName tVekt2kMainDeviceRx::FedPositionSource(uint32_t now) const {
+  tVekt2kSelectedSource record;
+  bool automatic = false;
+  if (!node_->GetSelectedSource(kPositionSelection, record, automatic)) return kVekt2kNoName;
+  const tVekt2kName own = tVekt2kName::Of(node_->GetOwnName(0));
+  return positionFeed_.Feeding({record.NameLow, record.NameHigh}, own, now);
+}
+
+void tVekt2kMainDeviceRx::NotePosition(const tVekt2kName& sender, bool valid) {
+  if (valid) positionFeed_.NoteBusPosition(sender, CanGetTimeMs());
+}
+
+bool tVekt2kMainDeviceRx::FeedsPosition(const tVekt2kName& sender) {
+  if (FedPositionSource(CanGetTimeMs()) != sender) return false;
+  if (positionFeed_.Take(sender)) node_->DeferAfterSteps([] { N2kInputNewPositionSource(); });
+  return true;
+}
+
+bool tVekt2kMainDeviceRx::FeedsOwnFix(bool valid) {
+  const uint32_t now = CanGetTimeMs();
+  if (valid) positionFeed_.NoteOwnFix(now);
+  const tVekt2kName own = tVekt2kName::Of(node_->GetOwnName(0));
+  if (FedPositionSource(now) != own) return false;
+  // The serial fix brings its own satellites: nothing to forget.
+  positionFeed_.Take(own);
+  return true;
+}
+
 // The stores.
 
 void tVekt2kMainDeviceRx::StoreIdentValue(const tDataIdent& ident, const tVekt2kName& sender, uint8_t address,
@@ -231,7 +261,7 @@ void tVekt2kMainDeviceRx::OnVesselHeading(const N2kVesselHeading& r, const tVekt
   double heading = r.Heading * kAngleUnit;
   if (r.Reference == 1) heading = node_->MagneticToTrue(heading);
   StoreHeading(sender, address, heading);
-  if (IsSelectedSource(kPositionSelection, sender))
+  if (FeedsPosition(sender))
     node_->DeferAfterSteps(
         [degrees = heading * kDegreesPerRadian] { N2kInputGpsValue(GetGPSState(), degrees); });
 }

@@ -5,7 +5,8 @@
 // mercury), drop what is not available or out of range, and store the rest
 // as data values of the sender in the node's table of data sources.
 // tVekt2kMainDeviceRxMFD, the display's version, also feeds the GPS state
-// from the selected position source and takes the makers' backlight level,
+// from the selected position source (or the one standing in for it while it
+// is quiet) and takes the makers' backlight level,
 // satellites in view and waypoints sent by other displays.
 //
 // Created by the display node and living as long as it; the handlers run
@@ -15,6 +16,7 @@
 
 #include "kernel/UnitFactors.h"
 #include "n2k/Vekt2kDeviceList.h"
+#include "n2k/Vekt2kPositionFeed.h"
 #include "n2k/stack/NodePgns.h"
 #include "n2k/stack/Unpack.h"
 #include "storage/values/DataIdent.h"
@@ -79,8 +81,23 @@ public:
   bool IsSelectedSource(int32_t selection, const tVekt2kName& sender) const;
   tVekt2k* Node() const { return node_; }
 
+  // The GPS state's position feed (tVekt2kPositionFeed). A position message
+  // is noted first; then whether the sender's data feed the GPS state now:
+  // the chosen position source, or the one standing in for it while it is
+  // quiet. When the source fed changes to a bus device, the GPS state
+  // forgets the satellites of the one before.
+  void NotePosition(const tVekt2kName& sender, bool valid);
+  bool FeedsPosition(const tVekt2kName& sender);
+  // The unit's own receiver's fix: noted, and whether it feeds the GPS
+  // state. The caller holds the host lock.
+  bool FeedsOwnFix(bool valid);
+  // The source the GPS state takes now; no choice stored: none. The caller
+  // holds the host lock.
+  tVekt2kName FedPositionSource(uint32_t now) const;
+
 protected:
   tVekt2k* node_;
+  tVekt2kPositionFeed positionFeed_;
   uint8_t dateTaken_ = 0;
   uint16_t lastDate_ = 0;  // days since 1970
 };

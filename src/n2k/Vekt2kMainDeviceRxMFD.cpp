@@ -1,6 +1,6 @@
-// The display's receive side: the selected position source feeds the GPS
-// state, another display's backlight level is applied, satellites in view
-// go to the GPS state and a received waypoint is stored.
+// The display's receive side: the selected position source (or the one
+// standing in for it while it is quiet) feeds the GPS state, another display's backlight level is applied,
+// satellites in view go to the GPS state and a received waypoint is stored.
 
 #include <algorithm>
 
@@ -15,6 +15,7 @@
 #include "n2k/Vekt2k.h"
 #include "n2k/Vekt2kMainDeviceRx.h"
 #include "n2k/Vekt2kSourceSelection.h"
+#include "n2k/stack/N2kServices.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/datastorage/UserDataRecords.h"
 
@@ -63,7 +64,8 @@ tVekt2kMainDeviceRxMFD::~tVekt2kMainDeviceRxMFD() = default;
 
 void tVekt2kMainDeviceRxMFD::OnPositionRapidUpdate(const N2kPositionRapid& r, const tVekt2kName& sender,
                                                    uint8_t address) {
-  if (IsSelectedSource(kPositionSelection, sender))
+  NotePosition(sender, N2kHasValidPosition(r));
+  if (FeedsPosition(sender))
     node_->DeferAfterSteps(
         [latitude = r.Latitude, longitude = r.Longitude] { N2kInputPosition(latitude, longitude); });
   tVekt2kMainDeviceRx::OnPositionRapidUpdate(r, sender, address);
@@ -71,7 +73,7 @@ void tVekt2kMainDeviceRxMFD::OnPositionRapidUpdate(const N2kPositionRapid& r, co
 
 void tVekt2kMainDeviceRxMFD::OnCogSogRapidUpdate(const N2kCogSogRapid& r, const tVekt2kName& sender,
                                                  uint8_t address) {
-  if (IsSelectedSource(kPositionSelection, sender))
+  if (FeedsPosition(sender))
     node_->DeferAfterSteps(
         [reference = r.Reference, cog = r.Cog, sog = r.Sog] { N2kInputCOGSOG(reference, cog, sog); });
   tVekt2kMainDeviceRx::OnCogSogRapidUpdate(r, sender, address);
@@ -79,7 +81,8 @@ void tVekt2kMainDeviceRxMFD::OnCogSogRapidUpdate(const N2kCogSogRapid& r, const 
 
 void tVekt2kMainDeviceRxMFD::OnGnssPositionData(const N2kGnssPosition& r, const tVekt2kName& sender,
                                                 uint8_t address) {
-  if (IsSelectedSource(kPositionSelection, sender)) {
+  NotePosition(sender, N2kHasValidPosition(r));
+  if (FeedsPosition(sender)) {
     tGNSSPositionData data;
     data.Days = r.Date;
     data.TimeOfDay = r.Time;
@@ -97,7 +100,7 @@ void tVekt2kMainDeviceRxMFD::OnGnssPositionData(const N2kGnssPosition& r, const 
 }
 
 void tVekt2kMainDeviceRxMFD::OnGnssDops(const N2kGnssDops& r, const tVekt2kName& sender, uint8_t) {
-  if (IsSelectedSource(kPositionSelection, sender))
+  if (FeedsPosition(sender))
     node_->DeferAfterSteps(
         [h = r.Hdop, v = r.Vdop, t = r.Tdop, mode = r.ActualMode] { N2kInputDOP(h, v, t, mode); });
 }
@@ -113,7 +116,7 @@ void tVekt2kMainDeviceRxMFD::OnBacklightLevel(const N2kPgn65291& r) {
 }
 
 void tVekt2kMainDeviceRxMFD::OnSatellitesInView(const N2kSatellitesInView& r, const tVekt2kName& sender) {
-  if (!IsSelectedSource(kPositionSelection, sender)) return;
+  if (!FeedsPosition(sender)) return;
   tN2kSatellitesInView view;
   view.Count = r.Count;
   const int kept = std::min<int>({r.Count, N2kSatellitesInView::kSatellites, kN2kSatelliteCapacity});

@@ -111,6 +111,25 @@ TEST_F(NavigationStateTest, ABridgedFixThenTheTimeOut) {
   EXPECT_EQ(Raised(10), 1) << "once";
 }
 
+// The fix of a source that reports every 4 s is declared lost only after 8
+// seconds without one: its quiet time (6 s), when another source may take
+// over, and that source's first fix.
+TEST_F(NavigationStateTest, AFixFromASourceReportingEveryFourSecondsOutlastsItsQuietTime) {
+  tGPSState::ResetForTest();
+  for (int report = 0; report < 3; ++report) {
+    GetGPSState().SetPosition(360000000, -950000000);
+    NavigationClock() += 4000;
+  }
+  ASSERT_EQ(GetGPSState().PositionQuietMs(), 6000u);
+  Nav().OnNavigationRecord(Fix(36.0, -95.0));
+  tDateTime t;
+  for (int second = 0; second < 7; ++second) Nav().OnTimeUpdate(t, t);
+  EXPECT_TRUE(Nav().Current.Fix.PositionValid);
+  EXPECT_EQ(Raised(10), 0);
+  Nav().OnTimeUpdate(t, t);
+  EXPECT_FALSE(Nav().Current.Fix.PositionValid) << "8 s without a fix";
+}
+
 TEST_F(NavigationStateTest, AcquisitionAndDifferentialAlarms) {
   struct tCase {
     const char* what;

@@ -215,6 +215,61 @@ TEST_F(GPSStateTest, GNSSPositionDataFieldsNotAvailableAreNoValues) {
   EXPECT_EQ(state_.ClockSeconds(), SecondsOf(2024, 6, 1, 12));
 }
 
+// A count of satellites in use belongs to the receiver that gave it: once
+// the fix timed out, or the node hands the position to another source, a
+// bus fix without satellites of its own publishes none, not the serial
+// receiver's eight.
+TEST_F(GPSStateTest, ASatelliteCountStaysWithTheSourceThatGaveIt) {
+  tGPSAssembledFix serial;
+  serial.Fix.Valid = 1;
+  serial.Fix.PositionValid = 1;
+  serial.Fix.Latitude = 36.1 * kRadiansPerDegree;
+  serial.Fix.Longitude = -95.9 * kRadiansPerDegree;
+  serial.SatelliteCount = 9;
+  serial.SatellitesUsed = 8;
+  tGNSSPositionData bus;
+  bus.Latitude = 361000000000000000;
+  bus.Longitude = -959000000000000000;
+  bus.Method = 1;
+  const struct {
+    const char* What;
+    bool TimeOut;
+  } cases[] = {{"after the fix time-out", true}, {"after a change of source", false}};
+  int32_t second = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    state_.SetAssembledFix(serial);
+    if (c.TimeOut) {
+      Advance(kFixTimeoutMs);
+      state_.OnNewUTCTime(kGPSStateStart + second++);
+    } else {
+      state_.ForgetSatellites();
+    }
+    Drain();
+    state_.SetGNSSPositionData(bus);
+    std::vector<tMessageRef> keep;
+    const std::vector<tMsgGPSatUpdate*> broadcasts = Take<tMsgGPSatUpdate>(kMsgGPSatUpdate, keep);
+    ASSERT_FALSE(broadcasts.empty());
+    EXPECT_EQ(broadcasts.back()->SatellitesUsed, 0);
+    EXPECT_EQ(broadcasts.back()->SatelliteCount, 0);
+    Advance(1000);
+  }
+}
+
+// A source that reports every 12 s keeps its fix between its reports once
+// its rhythm is known: the fix time-out waits one and a half intervals.
+TEST_F(GPSStateTest, ASourceReportingLessOftenThanTheFixTimeOutKeepsItsFixBetweenReports) {
+  for (int32_t report = 0; report < 3; ++report) {
+    SCOPED_TRACE(report);
+    state_.SetPosition(Tenths7(36.1), Tenths7(-95.9));
+    Advance(11000);
+    state_.OnNewUTCTime(kGPSStateStart + 12 * report + 11);
+    EXPECT_EQ(state_.GetPublishedFix().Valid, report == 0 ? 0 : 1) << "the first gap is not known yet";
+    Advance(1000);
+  }
+  EXPECT_EQ(state_.PositionQuietMs(), 18000u);
+}
+
 TEST_F(GPSStateTest, SatellitesInViewStoreAndCountAtMost13) {
   tN2kSatellitesInView record;
   record.Count = 18;

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
 
 #include "NodeOnBus.h"
 #include "device/DisplayEmulation.h"
 #include "events/EventGenerator.h"
+#include "gps/GPSMessages.h"
 #include "gps/GPSState.h"
 #include "gps/NMEAInput.h"
 #include "gps/Positions.h"
@@ -168,15 +171,16 @@ TEST_F(BusData, TheGpsStateFollowsOnlyTheSelectedPositionSource) {
   Steps(14);
   SelectPeerAsPosition();
   GetGPSState().SetPosition(0, 0);
-  // Another GPS's position is its own data value, not the unit's fix.
-  Send(129025, Hex("00E1F505 00E1F505"), 0x32);
-  EXPECT_TRUE(ValueOf(PeerName(10), 2).has_value());
-  tGPSFix fix = GetGPSState().GetPublishedFix();
-  EXPECT_NE(fix.Latitude, 10.0 * kRadiansPerDegree);
   Send(129025, Hex("80969800 80EB10FC"));
-  fix = GetGPSState().GetPublishedFix();
+  tGPSFix fix = GetGPSState().GetPublishedFix();
   EXPECT_NEAR(fix.Latitude, 1.0 * kRadiansPerDegree, 1e-9);
   EXPECT_NEAR(fix.Longitude, -6.6 * kRadiansPerDegree, 1e-9);
+  // While the selected one sends, another GPS's position is its own data
+  // value, not the unit's fix.
+  Send(129025, Hex("00E1F505 00E1F505"), 0x32);
+  EXPECT_TRUE(ValueOf(PeerName(10), 2).has_value());
+  fix = GetGPSState().GetPublishedFix();
+  EXPECT_NEAR(fix.Latitude, 1.0 * kRadiansPerDegree, 1e-9);
 }
 
 TEST_F(BusData, ABacklightLevelFromAnotherDisplayIsAppliedAndNotSentBack) {
@@ -352,6 +356,7 @@ TEST_F(BusData, ASerialFixStaysBesideAReceiverWithoutAFixAndComesBackAfterTheCho
   constexpr uint8_t kNoFix = 0x32;
   tNMEAFixAssembly serial;
   serial.Fix.Valid = 1;
+  serial.Fix.PositionValid = 1;
   serial.Fix.Latitude = 0.45;
   serial.Fix.Longitude = -1.4;
   // Method 1 and a position; without a fix, method 0 and no position.
@@ -391,14 +396,214 @@ TEST_F(BusData, ASerialFixStaysBesideAReceiverWithoutAFixAndComesBackAfterTheCho
   run(2, false);
   EXPECT_FALSE(Mfd().PublishGpsFix(serial)) << "still the chosen receiver's time";
   run(2, false);
+  EXPECT_TRUE(Mfd().PublishGpsFix(serial)) << "the serial fix stands in for the quiet receiver";
+  EXPECT_FALSE(ownSource()) << "the choice itself waits as long as the GPS waits for a fix";
+  run(7, false);
   EXPECT_TRUE(ownSource());
   EXPECT_TRUE(Mfd().PublishGpsFix(serial)) << "the serial fix is the unit's again";
+}
+
+// The unit with its own receiver on the serial port (once a second) and two
+// GNSS receivers with a fix on the bus, a few metres apart, as the unit's
+// serial server and node hand them to the GPS state. What the GPS state
+// hands the navigation state is watched: when each valid position came,
+// and whose it was (by latitude).
+struct PositionSources : BusData {
+  static constexpr uint8_t kSecond = 0x32;
+  static constexpr double kSerialLatitude = 25.001;
+  static constexpr double kFirstLatitude = 25.0;
+  static constexpr double kSecondLatitude = 25.0005;
+
+  void SetUp() override {
+    BusData::SetUp();
+    Claim(kSecond, PeerName(10));
+    Steps(14);
+    Watch = tMailboxRef::New();
+    ASSERT_TRUE(GetGPSState().SubscribeFix(1, Watch->Address()));
+    ASSERT_TRUE(GetGPSState().SubscribeSatellites(2, Watch->Address()));
+    Steps(1000);  // past the selection's start
+    Seen();
+  }
+  static std::vector<uint8_t> Gnss(double latitude) {
+    std::vector<uint8_t> data = Hex(
+        "00 384A 00B4C404 0000000000000000 0000000000000000 FFFFFFFFFFFFFF7F 10 FF 00 FF7F FF7F FFFFFF7F 00");
+    const int64_t lat = std::llround(latitude * 1e16);
+    const int64_t lon = std::llround(-80.0 * 1e16);
+    for (int i = 0; i < 8; ++i) {
+      data[7 + i] = uint8_t(uint64_t(lat) >> (8 * i));
+      data[15 + i] = uint8_t(uint64_t(lon) >> (8 * i));
+    }
+    return data;
+  }
+  // One second: each receiver that sends gives one position (every
+  // `every`-th second) and answers for its address; the serial fix comes
+  // when the serial receiver sends. The GPS state's broadcasts are kept.
+  struct tSends {
+    bool First = true;
+    bool Second = true;
+    bool Serial = true;
+    int Every = 1;
+  };
+  void Second(const tSends& sends) {
+    const bool turn = seconds_++ % sends.Every == 0;
+    for (int tenth = 0; tenth < 10; ++tenth) {
+      if (tenth == 0) {
+        Claim(kPeer, PeerName(9));
+        Claim(kSecond, PeerName(10));
+        if (sends.First && turn) InjectFastPacket(3, 129029, kPeer, Gnss(kFirstLatitude), sequence_++ & 7);
+        if (sends.Second && turn)
+          InjectFastPacket(3, 129029, kSecond, Gnss(kSecondLatitude), sequence_++ & 7);
+      }
+      if (tenth == 5 && sends.Serial) SerialFix();
+      Steps(20);
+      Keep();
+    }
+  }
+  void SerialFix() {
+    tNMEAFixAssembly assembly;
+    assembly.Fix.Valid = 1;
+    assembly.Fix.PositionValid = 1;
+    assembly.Fix.Latitude = kSerialLatitude * kRadiansPerDegree;
+    assembly.Fix.Longitude = -80.0 * kRadiansPerDegree;
+    if (!Mfd().PublishGpsFix(assembly)) return;
+    tGPSAssembledFix fix;
+    fix.Fix = assembly.Fix;
+    fix.SatelliteCount = 9;
+    fix.SatellitesUsed = 8;
+    GetGPSState().SetAssembledFix(fix);
+  }
+  void Keep() {
+    tMessageRef message;
+    while (Watch->Receive(&message) == kMailOk && message) {
+      if (message->number == kMsgGPGPSUpdate) {
+        const tGPSFix& fix = MessageAs<tMsgGPGPSUpdate>(message)->Fix;
+        if (fix.PositionValid) Fixes.push_back({n2ktest::Now, fix.Latitude * kDegreesPerRadian});
+      } else if (message->number == kMsgGPSatUpdate) {
+        LastSatellitesUsed = MessageAs<tMsgGPSatUpdate>(message)->SatellitesUsed;
+      }
+    }
+    for (const CanFrame& frame : Seen()) Frames.push_back(frame);
+  }
+  // The latitude the unit's position items give, in degrees.
+  double ItemLatitude() {
+    tDataIdent latitude;
+    latitude.DataType = 2;
+    uint8_t instance = 0;
+    tNmea2000HostScope lock;
+    const tDeviceDataIdent any(tDeviceIdent(), latitude);
+    return GetVekt2kHost().FindSelectedSource(any, latitude, instance).Readings.Get(latitude).Value *
+           kDegreesPerRadian;
+  }
+  tVekt2kName Chosen() {
+    tVekt2kSelectedSource record;
+    EXPECT_TRUE(Node->GetSelectedSourceRecord(kPositionSelection, record));
+    return {record.NameLow, record.NameHigh};
+  }
+  // The unit's announcements of its position choice.
+  int Announcements() {
+    int count = 0;
+    for (const tAssembled& m : FastPackets(Frames, 130840))
+      if (m.Source == Node->GetOwnAddress(0) && m.Data.size() == 17 && m.Data[3] == 2) ++count;
+    return count;
+  }
+  // The longest wait for a valid position since `from`, and whose the
+  // positions were after `from`.
+  uint32_t LongestWait(uint32_t from) const {
+    uint32_t longest = 0, last = from;
+    for (const tFixSeen& seen : Fixes)
+      if (seen.At > from) {
+        longest = std::max(longest, seen.At - last);
+        last = seen.At;
+      }
+    return std::max(longest, n2ktest::Now - last);
+  }
+  // Whose the valid positions since `from` were, each change once.
+  std::vector<std::string> SourcesSince(uint32_t from) const {
+    std::vector<std::string> sources;
+    for (const tFixSeen& seen : Fixes) {
+      if (seen.At <= from) continue;
+      const char* whose = std::fabs(seen.Latitude - kSerialLatitude) < 1e-6   ? "serial"
+                          : std::fabs(seen.Latitude - kFirstLatitude) < 1e-6  ? "first"
+                          : std::fabs(seen.Latitude - kSecondLatitude) < 1e-6 ? "second"
+                                                                              : "elsewhere";
+      if (sources.empty() || sources.back() != whose) sources.push_back(whose);
+    }
+    return sources;
+  }
+
+  struct tFixSeen {
+    uint32_t At;
+    double Latitude;
+  };
+  tMailboxRef Watch;
+  std::vector<tFixSeen> Fixes;
+  std::vector<CanFrame> Frames;
+  int16_t LastSatellitesUsed = -1;
+  int seconds_ = 0;
+  uint8_t sequence_ = 0;
+};
+
+// The unit chooses one receiver by itself; the user picks the other, which
+// then is quiet for 5 s (under a bridge) and comes back. The pick stays, is
+// announced no more, and the serial fix stands in meanwhile: valid
+// positions never pause as long as the navigation state's shortest fix
+// time-out (5 s, counted in whole seconds), so no RMC says V. The bus
+// receiver taking over again brings no satellites of the serial one.
+TEST_F(PositionSources, APickedReceiverQuietForFiveSecondsStaysPickedAndTheSerialFixStandsIn) {
+  for (int s = 0; s < 5; ++s) Second({});
+  ASSERT_EQ(Chosen(), PeerName(9)) << "the first receiver with a fix is taken";
+  Node->SetSourceFromPage(kPositionSelection, PeerName(10), 0, false);
+  for (int s = 0; s < 3; ++s) Second({});
+  ASSERT_EQ(Chosen(), PeerName(10));
+  Frames.clear();
+
+  const uint32_t quiet = n2ktest::Now;
+  for (int s = 0; s < 5; ++s) {
+    Second({.Second = false});
+    EXPECT_EQ(Chosen(), PeerName(10)) << "second " << s;
+  }
+  EXPECT_EQ(SourcesSince(quiet), (std::vector<std::string>{"serial"}));
+  EXPECT_NEAR(ItemLatitude(), kSerialLatitude, 1e-9) << "the position items follow";
+  EXPECT_EQ(LastSatellitesUsed, 8) << "the serial fix's own satellites";
+  const uint32_t back = n2ktest::Now;
+  for (int s = 0; s < 20; ++s) Second({});
+  EXPECT_EQ(Chosen(), PeerName(10));
+  EXPECT_EQ(SourcesSince(back), (std::vector<std::string>{"second"}));
+  EXPECT_NEAR(ItemLatitude(), kSecondLatitude, 1e-9);
+  EXPECT_LT(LongestWait(quiet), 4000u) << "a pause the navigation state would take for a lost fix";
+  EXPECT_EQ(Announcements(), 0);
+  EXPECT_EQ(LastSatellitesUsed, 0) << "the receiver gave no count";
+}
+
+// A receiver that sends a fix every 4 s: as the only source it is taken and
+// its positions keep the fix (the GPS state learns the rhythm, and the
+// navigation state waits one and a half of its intervals); picked beside
+// the serial fix it stays the source, with no position of the serial one
+// between its reports. Its choice is announced once.
+TEST_F(PositionSources, AReceiverReportingEveryFourSecondsIsKeptAloneAndBesideTheSerialFix) {
+  const uint32_t alone = n2ktest::Now;
+  for (int s = 0; s < 60; ++s) Second({.Second = false, .Serial = false, .Every = 4});
+  EXPECT_EQ(Chosen(), PeerName(9));
+  EXPECT_EQ(SourcesSince(alone), (std::vector<std::string>{"first"}));
+  EXPECT_LE(LongestWait(alone + 4000), 4000u);
+  EXPECT_NEAR(GetGPSState().PositionQuietMs(), 6000.0, 100.0);
+  EXPECT_EQ(Announcements(), 1) << "taken once";
+
+  Node->SetSourceFromPage(kPositionSelection, PeerName(9), 0, false);
+  Frames.clear();
+  const uint32_t beside = n2ktest::Now;
+  for (int s = 0; s < 60; ++s) Second({.Second = false, .Every = 4});
+  EXPECT_EQ(Chosen(), PeerName(9));
+  EXPECT_EQ(SourcesSince(beside), (std::vector<std::string>{"first"}));
+  EXPECT_LE(LongestWait(beside), 4000u);
+  EXPECT_EQ(Announcements(), 0);
 }
 
 TEST_F(BusData, TheDataValuesOfASelectedItemComeFromTheChosenSource) {
   Send(129025, Hex("80969800 80969800"));
   tNMEAFixAssembly assembly;
   assembly.Fix.Valid = 1;
+  assembly.Fix.PositionValid = 1;
   assembly.Fix.Latitude = 0.3;
   Mfd().PublishGpsFix(assembly);
   tDataIdent latitude;

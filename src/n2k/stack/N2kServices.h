@@ -164,3 +164,7 @@ void N2kSourceSelWind(const N2kWindData* record, uint8_t sender);
 void N2kSourceSelSpeed(const N2kSpeed* record, uint8_t sender);
 void N2kSourceSelEnvironment(const N2kEnvironment130310* record, uint8_t sender);
 void N2kSourceSelEnvironment2(const N2kEnvironment130311* record, uint8_t sender);
+// Whether a position message carries a valid position: both coordinates
+// available, and for GNSS position data a fix (a method of 1 to 8).
+bool N2kHasValidPosition(const N2kPositionRapid& record);
+bool N2kHasValidPosition(const N2kGnssPosition& record);

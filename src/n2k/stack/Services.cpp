@@ -98,6 +98,8 @@ void tN2kServices::Init() {
   for (uint16_t k = 0; k < kindCount_; ++k) {
     tKind& kind = kinds_[k];
     ClearKind(kind);
+    // A stored choice may be the user's: the selection never moves it.
+    watches_[k] = tChoiceWatch();
     const uint16_t param = selection_[k].ParamIndex;
     if (param < paramCount_) {
       uint8_t buffer[256];

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "kernel/ReportInterval.h"
 #include "n2k/stack/N2kServices.h"
 
 class tN2kStack;
@@ -191,9 +192,12 @@ private:
   void StepCollecting();
   void StepActions();
   void StepVerificationCountdown();
-  // Gives up the position's chosen device once it sent no valid position
-  // for the lapse time.
+  // Moves a position choice the selection made itself once its device sent
+  // no valid position for the lapse time.
   void StepLapses();
+  // The lapsed choice moves to the last other sender with valid data, when
+  // that is known by NAME, else to the empty choice.
+  void MoveLapsedChoice(uint16_t kind, bool otherSinceChoice);
   // Whether the kind's parameter still holds the kind's choice.
   bool ParamHoldsChoice(uint16_t kind);
   // Requests the kind's parameter and, when queued, stores an empty choice
@@ -203,7 +207,9 @@ private:
   void Collect(uint16_t kind);
   void NextKind();
   void EndPass();
-  void Select(uint16_t kind, uint8_t address, const uint8_t name[8]);
+  // byNode: the node's choice (the user's pick), which the selection never
+  // moves by itself; otherwise the selection's own.
+  void Select(uint16_t kind, uint8_t address, const uint8_t name[8], bool byNode = false);
   void SelectOwn(uint16_t kind);
   void Announce(uint16_t kind);
   void SendPassMessage(uint8_t id, uint8_t value);
@@ -243,13 +249,20 @@ private:
   uint16_t kindCount_ = 0;
   tKind kinds_[kMostEntries];
   tCandidate candidates_[kMostCandidates] = {};
-  // When each kind's choice (the NAME kept beside) last gave valid data, or
-  // was taken; by the stack's clock.
-  struct tFreshness {
-    uint8_t Name[8];
-    uint32_t ValidAt;
+  // Each kind's choice as watched for its lapse: its NAME as last seen, the
+  // rhythm of its valid data (restarted when the choice is taken), whether
+  // the selection made the choice itself (in a pass, or by taking the first
+  // sender with valid data) rather than the node or another display, and
+  // the last other sender with valid data of the kind; by the stack's clock.
+  struct tChoiceWatch {
+    uint8_t Name[8] = {};
+    tReportInterval Valid;
+    bool OwnChoice = false;
+    bool OtherHeard = false;
+    uint8_t OtherAddress = 0;
+    uint32_t OtherAt = 0;
   };
-  tFreshness freshness_[kMostEntries] = {};
+  tChoiceWatch watches_[kMostEntries];
   uint8_t candidateCount_ = 0;
   uint8_t roundRobin_ = 0;
   uint8_t state_ = kStarting;

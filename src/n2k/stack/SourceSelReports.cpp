@@ -33,14 +33,19 @@ void ReportTo(uint8_t code, uint8_t sender, bool valid) {
 void N2kSourceSelHeading(const N2kVesselHeading* record, uint8_t sender) {
   if (record != nullptr && IsValid(record->Heading)) ReportTo(0, sender, true);
 }
+bool N2kHasValidPosition(const N2kPositionRapid& record) {
+  return record.Latitude <= 0x7FFFFFFC && record.Longitude <= 0x7FFFFFFC;
+}
+bool N2kHasValidPosition(const N2kGnssPosition& record) {
+  const bool fix = record.Method >= kFirstFixMethod && record.Method <= kLastFixMethod;
+  return fix && IsValid(record.Latitude) && IsValid(record.Longitude);
+}
+
 void N2kSourceSelPosition(const N2kPositionRapid* record, uint8_t sender) {
-  if (record == nullptr) return;
-  ReportTo(2, sender, record->Latitude <= 0x7FFFFFFC && record->Longitude <= 0x7FFFFFFC);
+  if (record != nullptr) ReportTo(2, sender, N2kHasValidPosition(*record));
 }
 void N2kSourceSelGnssPosition(const N2kGnssPosition* record, uint8_t sender) {
-  if (record == nullptr) return;
-  const bool fix = record->Method >= kFirstFixMethod && record->Method <= kLastFixMethod;
-  ReportTo(2, sender, fix && IsValid(record->Latitude) && IsValid(record->Longitude));
+  if (record != nullptr) ReportTo(2, sender, N2kHasValidPosition(*record));
 }
 void N2kSourceSelWind(const N2kWindData* record, uint8_t sender) {
   if (record == nullptr || !IsValid(record->Speed)) return;

@@ -57,12 +57,14 @@ constexpr uint8_t kVerifyCountdown = 40;
 constexpr uint8_t kVerifyNext = 2;
 constexpr uint8_t kTicksPerAddress = 8;
 
-// A device chosen for position that gives no valid position for three of
-// its seconds is given up, so that the unit's own fix (or the next device
-// with one) takes over without the user, before the navigation state's
-// shortest fix time-out (4 s) declares the fix lost.
+// A device the selection chose for position by itself that gives no valid
+// position for as long as the GPS waits for a fix, or for one and a half of
+// its own intervals when it reports less often, is replaced: by the last
+// other sender with valid positions, else by the unit itself. The node
+// feeds the GPS from another source with a fix meanwhile; a device the user
+// picked stays chosen, however long it is quiet.
 constexpr uint8_t kPositionCode = 2;
-constexpr uint32_t kPositionLapseMs = 3000;
+constexpr uint32_t kPositionLapseMs = 10000;
 
 // The PGNs asked of every device when a pass reaches a data kind.
 struct tKindPgns {
@@ -376,25 +378,42 @@ void tN2kServices::StoreEmptyChoice(uint16_t k) {
 void tN2kServices::StepLapses() {
   const uint32_t now = stack_.CanGetTimeMs();
   for (uint16_t k = 0; k < kindCount_; ++k) {
-    tKind& kind = kinds_[k];
-    tFreshness& fresh = freshness_[k];
-    if (std::memcmp(fresh.Name, kind.Name, 8) != 0) {
+    const tKind& kind = kinds_[k];
+    tChoiceWatch& watch = watches_[k];
+    if (std::memcmp(watch.Name, kind.Name, 8) != 0) {
       // A new choice has its whole time to show valid data.
-      std::memcpy(fresh.Name, kind.Name, 8);
-      fresh.ValidAt = now;
+      std::memcpy(watch.Name, kind.Name, 8);
+      watch.Valid.Restart(now);
+      watch.OtherHeard = false;
       continue;
     }
-    if (CodeOf(k) != kPositionCode || !HasName(kind) || IsOwnName(kind.Name) ||
-        now - fresh.ValidAt < kPositionLapseMs)
+    if (CodeOf(k) != kPositionCode || !watch.OwnChoice || !HasName(kind) || IsOwnName(kind.Name) ||
+        !watch.Valid.Lapsed(now, kPositionLapseMs))
       continue;
-    fresh.ValidAt = now;
+    const bool otherSinceChoice = watch.OtherHeard && int32_t(watch.OtherAt - watch.Valid.LastAt) > 0;
+    watch.Valid.Restart(now);
     // A choice the node has since replaced in the parameter (the automatic
-    // choice, the unit itself) is no longer the selection's to give up.
+    // choice, the unit itself) is no longer the selection's to move.
     if (!ParamHoldsChoice(k)) continue;
-    std::memcpy(kind.Name, kNoName, 8);
-    kind.Address = kN2kCannotClaim;
-    StoreEmptyChoice(k);
+    MoveLapsedChoice(k, otherSinceChoice);
   }
+}
+
+void tN2kServices::MoveLapsedChoice(uint16_t k, bool otherSinceChoice) {
+  tKind& kind = kinds_[k];
+  const tChoiceWatch& watch = watches_[k];
+  const tN2kAddressTable::tEntry* other =
+      otherSinceChoice ? stack_.AddressTable().Find(watch.OtherAddress) : nullptr;
+  if (other != nullptr) {
+    // Straight to the sender that has valid data: one change, announced once.
+    uint8_t name[8];
+    std::memcpy(name, other->Name, 8);
+    Select(k, watch.OtherAddress, name);
+    return;
+  }
+  std::memcpy(kind.Name, kNoName, 8);
+  kind.Address = kN2kCannotClaim;
+  StoreEmptyChoice(k);
 }
 
 bool tN2kServices::ParamHoldsChoice(uint16_t k) {
@@ -483,14 +502,17 @@ void tN2kServices::EndPass() {
   passWithoutAddress_ = false;
 }
 
-void tN2kServices::Select(uint16_t k, uint8_t address, const uint8_t name[8]) {
+void tN2kServices::Select(uint16_t k, uint8_t address, const uint8_t name[8], bool byNode) {
   tKind& kind = kinds_[k];
   if (std::memcmp(name, kind.Name, 8) == 0) {
+    // The user picking what the selection had chosen makes it the user's.
+    if (byNode) watches_[k].OwnChoice = false;
     AskFor(k, kind.Address > kN2kLastAddress ? kAskClaim | kAskProduct : kAskProduct);
     return;
   }
   const uint16_t param = selection_[k].ParamIndex;
   if (ParamCommand(param, 255, 255) == kN2kParamRefused) return;
+  watches_[k].OwnChoice = !byNode;
   std::memcpy(kind.Name, name, 8);
   kind.Address = address;
   kind.Instance = 255;
@@ -658,15 +680,21 @@ void tN2kServices::SetSource(uint16_t kind, uint8_t address, const uint8_t name[
   if (kind >= kindCount_ || name == nullptr || (state_ != kNormal && state_ != kCollecting)) return;
   uint8_t copy[8];
   std::memcpy(copy, name, 8);
-  Select(kind, address, copy);
+  Select(kind, address, copy, true);
 }
 
 void tN2kServices::Report(uint8_t code, uint8_t sender, uint8_t instance, bool valid) {
   const uint16_t k = KindOfCode(code);
   if (k >= kindCount_) return;
   tKind& kind = kinds_[k];
-  if (valid && sender == kind.Address && std::memcmp(freshness_[k].Name, kind.Name, 8) == 0)
-    freshness_[k].ValidAt = stack_.CanGetTimeMs();
+  tChoiceWatch& watch = watches_[k];
+  if (valid && sender == kind.Address && std::memcmp(watch.Name, kind.Name, 8) == 0) {
+    watch.Valid.Note(stack_.CanGetTimeMs());
+  } else if (valid) {
+    watch.OtherHeard = true;
+    watch.OtherAddress = sender;
+    watch.OtherAt = stack_.CanGetTimeMs();
+  }
   const uint8_t own = MainAddress();
   if (state_ == kNoAddress) {
     if (kind.Address > kN2kLastAddress && sender == own) kind.Address = sender;
@@ -729,6 +757,7 @@ void tN2kServices::ReceiveClaim(const N2kMsg& message) {
       kind.Flags &= ~kWaitingForName;
       const uint16_t param = selection_[k].ParamIndex;
       if (ParamCommand(param, 255, 255) != kN2kParamRefused) {
+        watches_[k].OwnChoice = true;
         std::memcpy(kind.Name, name, 8);
         kind.Counter = NextCounter(kind.Counter);
         SetCounter(param, kind.Counter);
@@ -786,6 +815,8 @@ void tN2kServices::ReceiveAnnouncement(const N2kMsg& message) {
   const tReceivedValue received{
       message.Data[4], 255, message.Data[6], message.Data[7], 1, message.Source, message.Data + 8, 8, false};
   if (!Accepts(param, received)) return;
+  // Another display's choice: that display moves it when it lapses.
+  watches_[k].OwnChoice = false;
   std::memcpy(kind.Name, message.Data + 8, 8);
   kind.Address = message.Data[5];
   kind.Instance = message.Data[6];

@@ -150,11 +150,12 @@ struct SourceSelection : tServicesFixture {
     uint8_t Address;
     uint8_t Name[8];
     tSends Sends;
+    int Every = 1;  // ticks between its data messages
   };
   void Drive(std::vector<tNode*> nodes, std::vector<tDevice>& devices, int ticks) {
     for (int i = 0; i < ticks; ++i) {
       for (tDevice& device : devices) {
-        switch (device.Sends) {
+        switch (i % device.Every == 0 ? device.Sends : kNothing) {
           case kRapidPosition: SendPosition(device.Address); break;
           case kHeading: SendHeading(device.Address); break;
           case kGnssFix:
@@ -288,11 +289,12 @@ TEST_F(SourceSelection, AReceiverWithoutAFixIsNeverChosenWhileOneWithAFixStillIs
   EXPECT_EQ(seen.back(), announced);
 }
 
-// The chosen receiver leaves the bus or loses its fix while the one without
-// a fix keeps sending: three seconds later the choice is given up, announced
-// empty, and the next receiver with a fix is taken again. A choice the node
-// has replaced in the parameter (the automatic choice) is left to it.
-TEST_F(SourceSelection, AChosenReceiverWithoutValidPositionsForThreeSecondsIsGivenUp) {
+// A receiver the selection chose by itself leaves the bus or loses its fix
+// while the one without a fix keeps sending: ten seconds later (as long as
+// the GPS waits for a fix) the choice is given up, announced empty, and the
+// next receiver with a fix is taken again. A choice the node has replaced in
+// the parameter (the automatic choice) is left to it.
+TEST_F(SourceSelection, AReceiverChosenByTheSelectionWithoutValidPositionsForTenSecondsIsGivenUp) {
   OpenPosition();
   std::vector<tDevice> devices(2);
   devices[0] = {0x30, {}, kGnssNoFix};
@@ -321,11 +323,11 @@ TEST_F(SourceSelection, AChosenReceiverWithoutValidPositionsForThreeSecondsIsGiv
     const uint8_t counter = services.Kind(0).Counter;
     Seen();
     devices[1].Sends = c.Then;
-    // 2.45 s after its last valid position it is still the choice...
-    Drive({a.get()}, devices, 70);
+    // 9.45 s after its last valid position it is still the choice...
+    Drive({a.get()}, devices, 270);
     EXPECT_EQ(std::memcmp(services.Kind(0).Name, devices[1].Name, 8), 0);
     EXPECT_TRUE(PositionAnnouncements(Seen()).empty());
-    // ...at 3.5 s it is given up, also by the other displays.
+    // ...at 10.5 s it is given up, also by the other displays.
     Drive({a.get()}, devices, 30);
     if (!c.GivenUp) {
       EXPECT_EQ(std::memcmp(services.Kind(0).Name, devices[1].Name, 8), 0);
@@ -342,6 +344,72 @@ TEST_F(SourceSelection, AChosenReceiverWithoutValidPositionsForThreeSecondsIsGiv
     Drive({a.get()}, devices, 60);
     EXPECT_TRUE(Holds(kNoName));
   }
+}
+
+// Two receivers with a fix; the selection takes the first. The user picks
+// the second, which then goes quiet (under a bridge) for 15 s and comes
+// back: it stays the choice throughout, in the kind and the parameter, and
+// nothing is announced. A choice the selection made itself, by contrast,
+// moves once when its receiver leaves: straight to the other receiver with
+// a fix, one announcement.
+TEST_F(SourceSelection, AReceiverTheUserPickedStaysChosenWhileQuietAndTheSelectionsOwnChoiceMovesOnce) {
+  OpenPosition();
+  std::vector<tDevice> devices(2);
+  devices[0] = {0x30, {}, kGnssFix};
+  devices[1] = {0x31, {}, kGnssFix};
+  Name(devices[0].Name, 100, 140, 60, 145);
+  Name(devices[1].Name, 101, 140, 60, 145);
+  const tN2kServices& services = a->Stack->Services();
+  Drive({a.get()}, devices, 60);
+  ASSERT_TRUE(Holds(devices[0].Name)) << "the first sender with a fix is taken";
+
+  On(*a, [&] { N2kSourceSelSetSource(0, devices[1].Address, devices[1].Name); });
+  Drive({a.get()}, devices, 30);
+  ASSERT_TRUE(Holds(devices[1].Name));
+  const uint8_t counter = services.Kind(0).Counter;
+  Seen();
+  devices[1].Sends = kNothing;
+  Drive({a.get()}, devices, 430);  // 15 s
+  EXPECT_TRUE(Holds(devices[1].Name));
+  devices[1].Sends = kGnssFix;
+  Drive({a.get()}, devices, 60);
+  EXPECT_TRUE(Holds(devices[1].Name));
+  EXPECT_EQ(services.Kind(0).Counter, counter);
+  EXPECT_TRUE(PositionAnnouncements(Seen()).empty()) << "the pick is not announced again";
+
+  // The selection's own choice: the first receiver, after the empty choice.
+  On(*a, [] { N2kSourceSelSetSource(0, 254, kNoName); });
+  devices[1].Sends = kNothing;
+  Drive({a.get()}, devices, 300);
+  devices[1].Sends = kGnssFix;
+  Drive({a.get()}, devices, 30);
+  ASSERT_TRUE(Holds(devices[0].Name));
+  Seen();
+  devices[0].Sends = kNothing;
+  Drive({a.get()}, devices, 430);
+  EXPECT_TRUE(Holds(devices[1].Name));
+  std::vector<uint8_t> moved(devices[1].Name, devices[1].Name + 8);
+  moved.push_back(devices[1].Address);
+  EXPECT_EQ(PositionAnnouncements(Seen()), std::vector<std::vector<uint8_t>>{moved}) << "moved once";
+}
+
+// A receiver that reports a fix every 4 s, the only sender of positions:
+// taken, and kept for a minute without a further announcement, as the
+// user's pick is.
+TEST_F(SourceSelection, AReceiverReportingEveryFourSecondsIsKeptWithoutRepeatedAnnouncements) {
+  OpenPosition();
+  std::vector<tDevice> devices(1);
+  devices[0] = {0x30, {}, kGnssFix, 114};
+  Name(devices[0].Name, 100, 140, 60, 145);
+  const tN2kServices& services = a->Stack->Services();
+  Drive({a.get()}, devices, 120);
+  ASSERT_TRUE(Holds(devices[0].Name));
+  const uint8_t counter = services.Kind(0).Counter;
+  Seen();
+  Drive({a.get()}, devices, 1710);  // 60 s
+  EXPECT_TRUE(Holds(devices[0].Name));
+  EXPECT_EQ(services.Kind(0).Counter, counter);
+  EXPECT_TRUE(PositionAnnouncements(Seen()).empty());
 }
 
 TEST_F(SourceSelection, TheTwentyFirstSenderOfAKindIsNoCandidate) {
