@@ -98,6 +98,38 @@ void tXmlReader::SkipPast(const char* marker) {
   }
 }
 
+bool tXmlReader::TagEnds() {
+  int32_t offset = 0;  // from cursor_, which a refill moves with its bytes
+  char quote = '\0';
+  // Quotes group a value only where a token starts, as the tokens are
+  // read.
+  bool tokenStart = true;
+  for (;;) {
+    for (const char* p = cursor_ != nullptr ? cursor_ + offset : ""; *p != '\0'; ++p, ++offset) {
+      if (quote != '\0') {
+        if (*p == quote) {
+          quote = '\0';
+          tokenStart = true;
+        }
+      } else if (*p == '>' || *p == '<') {
+        return true;
+      } else if (tokenStart && (*p == '"' || *p == '\'')) {
+        quote = *p;
+      } else {
+        tokenStart = IsSpace(*p) || *p == '=';
+      }
+    }
+    char* keep = cursor_;
+    const eRefill refill = Refill(keep);
+    if (refill != eRefill::kAdded) return refill == eRefill::kFull;
+  }
+}
+
+void tXmlReader::EndInsideTag() {
+  endedOpen_ = true;
+  if (cursor_ != nullptr) cursor_ = window_.Get() + windowEnd_;
+}
+
 void tXmlReader::Close() {
   window_.Clear();
   tokenBuffer_.Clear();
@@ -183,7 +215,7 @@ bool tXmlReader::SkipSpace() {
   }
 }
 
-const char* tXmlReader::ScanToken(int32_t& length, bool quotesOrdinary) {
+const char* tXmlReader::ScanToken(int32_t& length, bool quotesOrdinary, bool& unended) {
   char* p = cursor_;
   char quote = '\0';
   if (!quotesOrdinary && (*p == '"' || *p == '\'')) {
@@ -206,6 +238,9 @@ const char* tXmlReader::ScanToken(int32_t& length, bool quotesOrdinary) {
   }
   // A token that reaches the window's end may go on in the bytes after it.
   if (MoreAt(p)) return nullptr;
+  // Stopped by the bytes' end, not by what ends a token (a '>' it holds
+  // ends it too).
+  unended = *p == '\0' && (quote != '\0' || p == start || p[-1] != '>');
   length = static_cast<int32_t>(p - start);
   cursor_ = start;  // the token starts here; the caller copies it
   if (*p == '=' || (quote != '\0' && *p == quote)) ++p;
@@ -216,9 +251,11 @@ const char* tXmlReader::NextToken(bool quotesOrdinary) {
   char* token = tokenBuffer_.Get();
   tokenLast_ = '\0';
   tokenCut_ = false;
+  tokenAtEnd_ = false;
   if (token == nullptr) return "";
   for (;;) {
     if (!SkipSpace()) {
+      tokenAtEnd_ = true;
       token[0] = '\0';
       return token;
     }
@@ -230,8 +267,9 @@ const char* tXmlReader::NextToken(bool quotesOrdinary) {
       continue;
     }
     int32_t length = 0;
+    bool unended = false;
     char* at = cursor_;
-    const char* next = ScanToken(length, quotesOrdinary);
+    const char* next = ScanToken(length, quotesOrdinary, unended);
     if (next == nullptr) {
       // The token goes on behind the window: read on, keeping it whole.
       char* keep = at;
@@ -243,12 +281,13 @@ const char* tXmlReader::NextToken(bool quotesOrdinary) {
         length = static_cast<int32_t>(window_.Get() + windowEnd_ - cursor_);
         next = window_.Get() + windowEnd_;
       } else {
-        next = ScanToken(length, quotesOrdinary);
+        next = ScanToken(length, quotesOrdinary, unended);
       }
     }
     char* start = cursor_;
     cursor_ = const_cast<char*>(next);
     if (length > 0) {
+      tokenAtEnd_ = unended;
       tokenLast_ = start[length - 1];
       if (length > kTextSize) {
         tokenCut_ = true;
@@ -309,13 +348,16 @@ const char* tXmlReader::ReadElementText(const char* name, bool tagOpen, bool dec
         start = nullptr;
         continue;
       }
-      // The source ended inside the element: what was read of it is its text.
-      if (cursor_ != nullptr) copyText(cursor_);
+      // The source ended inside the element: what was read of it is no
+      // text of it, and the caller hands nothing on.
+      if (!declaration) endedOpen_ = true;
+      text[0] = '\0';
       return text;
     }
     int32_t length = 0;
+    bool unended = false;  // not asked here: only the element's own end stops the search
     char* at = cursor_;
-    const char* next = ScanToken(length, !passingAttributes);
+    const char* next = ScanToken(length, !passingAttributes, unended);
     if (next == nullptr) {
       // A token cut by the window's end: read on with it whole.
       char* keep = start != nullptr ? start : at;
@@ -338,7 +380,7 @@ const char* tXmlReader::ReadElementText(const char* name, bool tagOpen, bool dec
         }
         continue;
       }
-      next = ScanToken(length, !passingAttributes);
+      next = ScanToken(length, !passingAttributes, unended);
     }
     char* tokenStart = cursor_;
     bool stop = false;
@@ -424,6 +466,12 @@ const char* tXmlReader::ParseElements(const tXmlElement* table, void* context, b
             empty = true;
           }
         }
+      } else if (!declaration && !TagEnds()) {
+        // A tag the end of the file cut through (its name may be cut too):
+        // no handler of its element is called, and the elements around it
+        // are not ended either.
+        EndInsideTag();
+        break;
       }
     } else if (tagOpen && (name[0] == '>' || (name[0] == '/' && name[1] == '>'))) {
       // The end of a start tag whose attributes were walked here.
@@ -451,10 +499,12 @@ const char* tXmlReader::ParseElements(const tXmlElement* table, void* context, b
         } else if (!isTag) {
           text = NextToken(false);  // an attribute: its value
           if (tokenCut_) incomplete_ = true;
+          if (tokenAtEnd_) EndInsideTag();
         } else {
           text = "";
         }
-        if (entry.Handler != nullptr) entry.Handler(text, context);
+        // A value or text the end of the file cut is no value.
+        if (entry.Handler != nullptr && !endedOpen_) entry.Handler(text, context);
       } else {
         void* childContext = entry.Handler != nullptr ? entry.Handler(name, context) : context;
         if (isTag) {
@@ -464,7 +514,8 @@ const char* tXmlReader::ParseElements(const tXmlElement* table, void* context, b
             ReadElementText(name, tagOpen, false, false);
           }
           tagOpen = false;
-          if (entry.End != nullptr) entry.End(childContext);
+          // An element the end of the file cut through was not read whole.
+          if (entry.End != nullptr && !endedOpen_) entry.End(childContext);
         }
       }
     } else if (isTag && !empty) {

@@ -13,7 +13,9 @@
 // CDATA sections between elements are passed over (a leaf's text keeps its
 // CDATA for the handler). A token or element text is never split: one
 // longer than kTextSize reaches its handler cut, and the reader then no
-// longer reports the document as read whole. No allocation during the walk.
+// longer reports the document as read whole. A document cut short hands on
+// only what it held whole: see EndedInsideElement. No allocation during the
+// walk.
 //
 // A reader belongs to the task that opened it; it has no lock.
 
@@ -67,9 +69,13 @@ public:
   // than kTextSize. Handlers called before keep their effects; a caller
   // reports such a document as unreadable, not as read.
   bool IsWhole() const { return !incomplete_; }
-  // True once the last walk ran out of document inside an element (a file
-  // cut short): the end handlers of the elements left open were called as
-  // their end tags would have done.
+  // True once the last walk ran out of document inside an element or one of
+  // its tags (a file cut short). What the end cut through reached no
+  // handler: an attribute value or a leaf's text it cut, an element whose
+  // start tag it cut (not even the element's own handler), and the end
+  // functions of the elements it left open, which were never read whole.
+  // What came before stays handed on; a caller that keeps the items it had
+  // open closes them itself.
   bool EndedInsideElement() const { return endedOpen_; }
 
 private:
@@ -81,8 +87,10 @@ private:
   bool MoreAt(const char* p) const { return *p == '\0' && !ended_; }
   // The token at cursor_ (white space first skipped, cursor_ left at its
   // start): its length and the position after it, or null when it runs
-  // into the window's end and more may follow.
-  const char* ScanToken(int32_t& length, bool quotesOrdinary);
+  // into the window's end and more may follow. unended: the source ended
+  // before the token did (a value without its closing quote, a word that
+  // may have gone on).
+  const char* ScanToken(int32_t& length, bool quotesOrdinary, bool& unended);
   // Skips white space; false at the end of the source.
   bool SkipSpace();
   // True once count bytes from cursor_ are in the window (read on as
@@ -90,6 +98,12 @@ private:
   bool Available(int32_t count);
   // Moves cursor_ past the next marker, or to the end of the source.
   void SkipPast(const char* marker);
+  // Whether the rest of the tag from cursor_ reaches its '>' (or a '<' that
+  // opens the next tag) before the source ends; a tag longer than the
+  // window is taken as ending, its values then checked one by one.
+  bool TagEnds();
+  // For a tag the source's end cut: nothing more is walked.
+  void EndInsideTag();
   const char* NextToken(bool quotesOrdinary = true);
   const char* ReadElementText(const char* name, bool tagOpen, bool declaration, bool keepText = true);
   void AllocateBuffers();
@@ -111,9 +125,11 @@ private:
   bool incomplete_ = false;  // see IsWhole
   bool endedOpen_ = false;   // see EndedInsideElement
   // Of the last token NextToken gave: its last character as it stood in the
-  // document, and whether the copy had to be cut.
+  // document, whether the copy had to be cut, and whether the source ended
+  // before the token did (or before any token came).
   char tokenLast_ = '\0';
   bool tokenCut_ = false;
+  bool tokenAtEnd_ = false;
 };
 
 // Index of the entry whose name equals name; false for an empty name or a

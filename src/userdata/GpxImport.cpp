@@ -507,8 +507,9 @@ int32_t ParseOpened(tXmlReader& reader, bool isXml, tMailAddress requester) {
     TakeBack(state);
     return kUserDataDamaged;
   }
-  // A document that ends inside a route or track leaves it open: it is
-  // closed as its end tag would have done.
+  // A document that ends inside a route or track leaves it open, the reader
+  // having ended nothing the end of the file cut through: it is closed here
+  // with the points read whole, and a point it cut is not stored.
   if (state.Route >= 0) FinishRoute(&state);
   if (state.Trail >= 0) FinishTrack(&state);
   // A file cut short keeps what it held, and the user hears that it ended

@@ -22,8 +22,9 @@ inline constexpr int32_t kMaxImportNameBytes = 260;
 // refused or the file cannot be opened), 2 (not an XML document, or one that
 // could not be read whole: nothing of it is kept), 3 (at least one item was
 // not stored; the rest of the file is still imported) or 6 (the file ends
-// inside an element, cut short: what came before its end is kept, the item
-// cut is closed as its end tag would have done).
+// inside an element, cut short: what it held whole before its end is kept,
+// a route or track the end cut through with the points read before it; a
+// point, name or number the end cut through is dropped).
 int32_t ImportGpxOrLoc(int32_t device, const tString& fileName, tMailAddress requester);
 // The same for a file a storage device listed, by its flash file id: the
 // file is reached by the bytes the device found, whatever its name's text

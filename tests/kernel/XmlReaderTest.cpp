@@ -293,30 +293,53 @@ TEST(XmlReaderTest, MalformedInputEndsTheWalk) {
   EXPECT_EQ(reader.Depth(), 0);
 }
 
-// A document cut short inside an element is told from a whole one, and
-// the elements left open still get their end handlers.
-TEST(XmlReaderTest, ADocumentCutShortInsideAnElementIsToldFromAWholeOne) {
+// A document cut short is told from a whole one, and hands on only what it
+// held whole: an attribute value, a text or a tag the end cut through
+// reaches no handler, and an element it cut through is not ended. A start
+// tag longer than the reader's window is walked before its end is seen; its
+// values are still whole or not handed on.
+TEST(XmlReaderTest, ACutDocumentHandsOnOnlyWhatItHeldWhole) {
+  const std::string point = "<wpt lat=\"1.5\" lon=\"-2\"><name>Dock</name></wpt>";
+  const std::vector<std::string> pointSeen = {"wpt:wpt", "lat:1.5", "lon:-2", "name:Dock", "end"};
+  std::string padding;
+  for (int i = 0; i < 100; ++i) padding += " pad" + std::to_string(i) + "=\"" + std::string(100, 'p') + "\"";
   const struct {
     std::string Document;
+    std::vector<std::string> Seen;  // after the whole point
     bool EndedInside;
-    bool PointEnded;
   } cases[] = {
-      {"<?xml?>\n<gpx><wpt lat=\"1\"><name>a</name></wpt></gpx>\n", false, true},
-      {"<?xml?>\n<anglerange>1,2</anglerange>\n", false, false},
-      {"<?xml?>\n<gpx><wpt lat=\"1\"><name>a</name></wpt>", true, true},
-      {"<?xml?>\n<gpx><wpt lat=\"1\"><name>a", true, true},
-      {"<?xml?>\n<gpx><wpt lat=\"1\" lo", true, true},
+      {"</gpx>\n", {}, false},
+      {"", {}, true},
+      {"<wpt lat=\"3.25\" lon=\"-71.0", {}, true},
+      {"<wpt lat=\"3.25\" lon='-71.05' ", {}, true},
+      {"<wpt lat=\"3.25\" lon=\"-71.05\"/", {}, true},
+      {"<wpt lat=\"3.25\" lon=\"a>b\"", {}, true},
+      {"<wp", {}, true},
+      {"<", {}, true},
+      {"<wpt lat=\"3.25\" lon=\"-71.05\"><name>Harb", {"wpt:wpt", "lat:3.25", "lon:-71.05"}, true},
+      {"<wpt lat=\"3.25\" lon=\"-71.05\"><name>Harbour</na", {"wpt:wpt", "lat:3.25", "lon:-71.05"}, true},
+      {"<wpt lat=\"3.25\" lon=\"-71.05\"><name id=\"G", {"wpt:wpt", "lat:3.25", "lon:-71.05"}, true},
+      {"<wpt lat=\"3.25\"><name>Harbour</name></wpt", {"wpt:wpt", "lat:3.25", "name:Harbour"}, true},
+      {"<wpt lat=\"3.25\"><name>Harbour</name></wpt >", {"wpt:wpt", "lat:3.25", "name:Harbour", "end"}, true},
+      {"<wpt lon=\"-71.05\"" + padding + " lat=\"3.2", {"wpt:wpt", "lon:-71.05"}, true},
   };
   for (const auto& c : cases) {
+    const std::string document = "<?xml?>\n<gpx>" + point + c.Document;
+    SCOPED_TRACE(c.Document.substr(0, 60));
     tLog log;
     tXmlReader reader;
-    ASSERT_TRUE(reader.OpenBuffer(c.Document.data(), static_cast<int32_t>(c.Document.size())));
+    ASSERT_TRUE(reader.OpenBuffer(document.data(), static_cast<int32_t>(document.size())));
     reader.Parse(kRoot, &log, nullptr, nullptr);
-    EXPECT_EQ(reader.EndedInsideElement(), c.EndedInside) << c.Document;
-    EXPECT_TRUE(reader.IsWhole()) << c.Document;
-    EXPECT_EQ(std::count(log.Lines.begin(), log.Lines.end(), "end"), c.PointEnded ? 1 : 0) << c.Document;
+    EXPECT_EQ(reader.EndedInsideElement(), c.EndedInside);
+    EXPECT_TRUE(reader.IsWhole());
+    std::vector<std::string> seen = pointSeen;
+    seen.insert(seen.end(), c.Seen.begin(), c.Seen.end());
+    EXPECT_EQ(log.Lines, seen);
+    EXPECT_EQ(reader.Depth(), 0);
     reader.Close();
   }
+  // A leaf cut in its text, outside any element, is no value either.
+  EXPECT_EQ(Walk("<?xml?>\n<anglerange>10,35"), std::vector<std::string>{});
 }
 
 TEST(XmlReaderTest, FindElementName) {

@@ -8,11 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <future>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -299,8 +301,8 @@ TEST_F(GpxImportTest, APointKeepsTheTimeTheFileGivesIt) {
   EXPECT_EQ(StoredWaypoints().size(), std::size(cases) + 1);
 }
 
-// A file cut short keeps what it held up to its end, the item cut closed as
-// its end tag would have done, and says so.
+// A file cut short keeps what it held whole up to its end, a route or track
+// it cut through closed with the points read before, and says so.
 TEST_F(GpxImportTest, AFileCutShortKeepsWhatItHeldAndSaysItEndedEarly) {
   const std::string whole =
       "<wpt lat=\"1\" lon=\"1\"><name>w</name></wpt><rte><name>R</name><rtept lat=\"2\" "
@@ -330,6 +332,102 @@ TEST_F(GpxImportTest, AFileCutShortKeepsWhatItHeldAndSaysItEndedEarly) {
   tStoreFull full;
   EXPECT_EQ(Import("<?xml version=\"1.0\"?><gpx><wpt lat=\"1\" lon=\"1\"></wpt><trk>"),
             kUserDataStorageFailed);
+}
+
+// A point of a file and where it lies.
+struct tFilePoint {
+  const char* Text;
+  double Latitude, Longitude;
+};
+
+// What an import left, in words: its result, its waypoints by name ("@?"
+// after one that lies off the file's point of that name), the legs of its
+// route and its trail's points by their place in the file ("?" for one that
+// is none of the file's).
+std::string ImportOutcome(int32_t result, const std::map<std::string, tMercatorPoint>& named,
+                          const std::vector<tMercatorPoint>& track) {
+  std::string text = "result " + std::to_string(result) + ", waypoints";
+  for (const tWaypointRecord& stored : StoredWaypoints()) {
+    const auto found = named.find(Utf8(stored.Name));
+    text += " " + Utf8(stored.Name) + (found != named.end() && found->second == stored.Position ? "" : "@?");
+  }
+  int16_t legs = 0;
+  if (RouteCount() > 0) DataStorage.GetRouteLegCount(SlotAt(0), legs);
+  text += ", route " + std::to_string(legs) + ", track";
+  if (TrailCount() == 0) return text;
+  for (const tTrailPoint& point : TrailPointsOf(SlotAt(0, true))) {
+    const auto same = [&](const tMercatorPoint& at) { return at.y == point.y && at.x == point.x; };
+    const auto found = std::find_if(track.begin(), track.end(), same);
+    text += found == track.end() ? " ?" : " " + std::to_string(found - track.begin());
+  }
+  return text;
+}
+
+// Wherever a file is cut, it stores whole points of the file and no other:
+// the waypoints, route points and track points whose end tags came before
+// the cut, never one made of a number, a name or a tag the cut went through.
+TEST_F(GpxImportTest, AFileCutAnywhereStoresOnlyItsWholePoints) {
+  const tFilePoint waypoints[] = {
+      {"<wpt lat=\"42.36\" lon=\"-71.06\"><name>Dock</name></wpt>", 42.36, -71.06},
+      {"<rtept lat=\"42.37\" lon=\"-71.07\"><name>A</name></rtept>", 42.37, -71.07},
+      {"<rtept lat='42.38' lon='-71.08'><name>B</name></rtept>", 42.38, -71.08},
+  };
+  const tFilePoint trackPoints[] = {
+      {"<trkpt lat=\"42.35\" lon=\"-71.0843\"><ele>3</ele></trkpt>", 42.35, -71.0843},
+      {"<trkpt lat=\"42.351\" lon='-71.0844'></trkpt >", 42.351, -71.0844},
+      {"<trkpt lat=\"42.352\" lon=\"-71.0845\"/>", 42.352, -71.0845},
+  };
+  // Each point's name and the offset after its end tag.
+  struct tEnd {
+    std::string Name;
+    size_t End;
+  };
+  std::vector<tEnd> waypointEnds;
+  std::vector<size_t> trackEnds;
+  std::map<std::string, tMercatorPoint> named;
+  std::vector<tMercatorPoint> track;
+  std::string document = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\">\n";
+  const size_t rootStart = document.find("<gpx");
+  for (size_t i = 0; i < std::size(waypoints); ++i) {
+    if (i == 1) document += "<rte><name>R</name>";
+    document += waypoints[i].Text;
+    const std::string text = waypoints[i].Text;
+    const size_t name = text.find("<name>") + 6;
+    waypointEnds.push_back({text.substr(name, text.find('<', name) - name), document.size()});
+    named[waypointEnds.back().Name] = At(waypoints[i].Latitude, waypoints[i].Longitude);
+  }
+  document += "</rte>\n<trk><name>T</name><trkseg>\n";
+  for (const tFilePoint& point : trackPoints) {
+    document += point.Text;
+    trackEnds.push_back(document.size());
+    track.push_back(At(point.Latitude, point.Longitude));
+    document += "\n";
+  }
+  document += "</trkseg></trk>\n</gpx>";
+  const size_t rootEnd = document.size();
+  document += "\n";
+  std::string wrong;
+  for (size_t cut = 0; cut <= document.size(); ++cut) {
+    DataStorage.DeleteAllRoutes();
+    DataStorage.DeleteAllTrails();
+    DataStorage.DeleteAllWaypoints();
+    const int32_t result = Import(document.substr(0, cut));
+    // Before the root element a cut file is refused or holds nothing.
+    int32_t wantResult = result;
+    if (cut > rootStart) wantResult = cut < rootEnd ? kUserDataEndedEarly : kUserDataDone;
+    std::string want = "result " + std::to_string(wantResult) + ", waypoints";
+    size_t whole = 0;
+    for (; whole < waypointEnds.size() && waypointEnds[whole].End <= cut; ++whole)
+      want += " " + waypointEnds[whole].Name;
+    // All but the first are the route's points.
+    want += ", route " + std::to_string(whole > 1 ? whole - 1 : 0) + ", track";
+    for (size_t i = 0; i < trackEnds.size() && trackEnds[i] <= cut; ++i) want += " " + std::to_string(i);
+    const std::string got = ImportOutcome(result, named, track);
+    const size_t shown = cut < 24 ? cut : 24;
+    if (got != want)
+      wrong += "\n  ..." + document.substr(cut - shown, shown) + " | " + got + " | not " + want;
+  }
+  EXPECT_EQ(wrong, "");
 }
 
 TEST_F(GpxImportTest, ADocumentWithoutADeclarationIsRefused) {
