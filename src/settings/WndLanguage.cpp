@@ -59,10 +59,14 @@ void tWndLanguage::CreateControls() {
   SetControlNeighbours(0, 0, 0, 0, 0);
 }
 
+int32_t tWndLanguage::ShownLanguage() const {
+  return StoredLanguage == kLanguageNotChosen ? 0 : StoredLanguage;
+}
+
 void tWndLanguage::OnOpen() {
   Title = SettingsPhrase(kLanguageTitlePhrase, Language);
   tInterfaceGroupManager().GetLanguage(StoredLanguage);
-  const int32_t highlighted = StoredLanguage == kLanguageNotChosen ? 0 : StoredLanguage;
+  const int32_t highlighted = ShownLanguage();
   tListBox* list = List();
   if (!list) return;
   for (int32_t i = 0; i < Languages.Count; ++i) {
@@ -86,10 +90,21 @@ void tWndLanguage::Close() {
     tWindow::Close();
     return;
   }
-  const int32_t chosen = Languages.Ids[row];
-  tInterfaceGroupManager manager;
+  CloseWith(Languages.Ids[row]);
+}
+
+// EXIT leaves the list as every list does: the highlighted row is not
+// applied. On a first start it still answers the question with the
+// language the screen shows, so the list does not come back at the next
+// start and the wizard follows.
+void tWndLanguage::OnExitKey(bool pressed) {
+  if (pressed) return;
+  CloseWith(ShownLanguage());
+}
+
+void tWndLanguage::CloseWith(int32_t chosen) {
   if (chosen != StoredLanguage) {
-    manager.SetLanguage(chosen);
+    tInterfaceGroupManager().SetLanguage(chosen);
     CommitSettingsObject(kLanguageOptionObject);
   }
   tWindow::Close();

@@ -1,8 +1,9 @@
 #pragma once
 // tWndLanguage {1, 10}: the list of the languages the installed pack offers
-// and the translations folder holds a file for, the stored one highlighted. Closing applies the highlighted
-// language (group-manager option 64, committed only when it changed); while the unit's initial set-up is
-// incomplete it then leads on to the start-up wizard, which makes this list the first question of a first
+// and the translations folder holds a file for, the stored one highlighted. Closing (ENTER, the menu's
+// confirming row) applies the highlighted language (group-manager option 64, committed only when it
+// changed); EXIT keeps the language the screen shows. While the unit's initial set-up is incomplete
+// either then leads on to the start-up wizard, which makes this list the first question of a first
 // start.
 //
 // Thread ownership: runs on the group manager's task under the window lock.
@@ -23,6 +24,7 @@ public:
   static tRef<tWindow> Create(const tWindowCreationRecord& record, const tDeviceDataIdent& dataSource);
 
   void Close() override;
+  void OnExitKey(bool pressed) override;
   void ShowContextMenu() override;
   void CreateControls() override;
   void OnOpen() override;
@@ -33,6 +35,12 @@ public:
   int32_t StoredLanguage = 0;
 
 private:
+  // The language the screen shows: the stored one, English before any was
+  // chosen.
+  int32_t ShownLanguage() const;
+  // Stores chosen when it differs from the stored language, closes, and
+  // goes on with a first start.
+  void CloseWith(int32_t chosen);
   // After the window closed: on a first start the start-up wizard follows.
   void ContinueFirstStart();
 

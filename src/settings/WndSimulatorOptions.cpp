@@ -44,6 +44,9 @@ constexpr int32_t kKindCourseHelpPhrase = 1163, kKindOtherHelpPhrase = 1099;
 constexpr int32_t kRangeTitlePhrase = 978, kRangeMessagePhrase = 111, kRangeButtonPhrase = 683;
 constexpr int32_t kStartQuestionPhrase = 901, kCursorPhrase = 1070, kVesselPhrase = 1036,
                   kNoChangePhrase = 1020;
+// The start question's answers, in the order of its buttons; its Cancel
+// answers 3 and EXIT 0.
+constexpr int32_t kStartAtCursor = 1, kStartAtVessel = 2;
 constexpr int32_t kRefusedTitlePhrase = 1444, kNotOpenedPhrase = 2150;
 constexpr int32_t kSimulatorErrorIcon = 20000;
 constexpr int32_t kSimulatorQuestionIcon = 74;
@@ -294,6 +297,8 @@ void tWndSimulatorOptions::AskStartPosition() {
 void tWndSimulatorOptions::OnDialogResult(int32_t answer) {
   if (!StartAsked) return;
   StartAsked = false;
+  // Cancel and EXIT keep the start where it was.
+  if (answer != kStartAtCursor && answer != kStartAtVessel) return;
   tLatLon vessel{};
   {
     tEventGenerator& generator = EventGenerator();
@@ -301,7 +306,7 @@ void tWndSimulatorOptions::OnDialogResult(int32_t answer) {
     vessel = {generator.Navigation.Current.Fix.Latitude, generator.Navigation.Current.Fix.Longitude};
   }
   tLatLon start = vessel;
-  if (answer == 1) {
+  if (answer == kStartAtCursor) {
     const tChartCursor chart = tPackageEventGenerator::GetChartCursor();
     if (chart.Active) start = MercatorToLatLon(chart.Position);
   }

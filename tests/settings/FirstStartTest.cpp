@@ -137,9 +137,49 @@ TEST_F(FirstStartTest, ANeverChosenLanguageHighlightsTheFirstAndStoresItWhenClos
   tRef<tWndLanguage> again = OpenDialog<tWndLanguage>(kLanguageWindow);
   again->List()->SetSelectedIndex(4, false);  // language 4
   Inbox.Clear();
-  Key(*again, kCommandExitPress);
+  Key(*again, kCommandEnterPress);
   EXPECT_EQ(StoredLanguage(), 4);
   EXPECT_EQ(WizardOpenings(), 0);
+}
+
+// ENTER applies the highlighted language; EXIT keeps the one the screen
+// shows, whether the list was opened from the menu or is the first start's
+// question, which EXIT still answers (English, before any was chosen) so
+// that the wizard follows.
+TEST_F(FirstStartTest, ExitKeepsTheLanguageAndEnterAppliesTheHighlightedOne) {
+  const struct {
+    const char* way;
+    int32_t stored;
+    bool firstStart;
+    int32_t key;
+    bool applies;
+  } cases[] = {
+      {"EXIT, opened from the menu", 4, false, kCommandExitPress, false},
+      {"ENTER, opened from the menu", 4, false, kCommandEnterPress, true},
+      {"EXIT on a first start", kLanguageNotChosen, true, kCommandExitPress, false},
+      {"ENTER on a first start", kLanguageNotChosen, true, kCommandEnterPress, true},
+  };
+  tFlashTestFolder folder;
+  UseTranslations(folder, "Standard", EveryLanguage());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.way);
+    tPackageGroupManager::ClearStartupWizardGuard();
+    StoreLanguage(c.stored);
+    tInterfaceGroupManager().SetInitialSetupComplete(c.firstStart ? 0 : 1);
+    tRef<tWndLanguage> page = OpenDialog<tWndLanguage>(kLanguageWindow);
+    ASSERT_TRUE(page && page->List());
+    const int32_t shown = c.stored == kLanguageNotChosen ? 0 : c.stored;
+    Key(*page, kCommandDownPress, 2);
+    const int32_t highlighted = page->Languages.Ids[page->List()->GetSelectedIndex()];
+    ASSERT_NE(highlighted, shown);
+    Inbox.Clear();
+    Key(*page, c.key);
+    const int32_t expected = c.applies ? highlighted : shown;
+    EXPECT_EQ(StoredLanguage(), expected);
+    EXPECT_EQ(Posted(kMsgGMSetLanguage), expected != c.stored ? 1 : 0);
+    EXPECT_EQ(Posted(kMsgGMCloseWindow), 1);
+    EXPECT_EQ(WizardOpenings(), c.firstStart ? 1 : 0);
+  }
 }
 
 TEST_F(FirstStartTest, TheSameLanguageCommitsNothingAndACompleteSetUpOpensNoWizard) {

@@ -226,6 +226,38 @@ TEST_F(SimulatorOptionsTest, OnlyTheStartQuestionMovesTheStart) {
   page->OnDeactivate();
 }
 
+// The start question's Cancel and EXIT keep the start where it was; only
+// an answer that names a place moves it.
+TEST_F(SimulatorOptionsTest, TheStartQuestionsCancelAndExitKeepTheStart) {
+  const struct {
+    const char* way;
+    int32_t answer;
+    bool moves;
+  } cases[] = {{"Cancel", 3, false}, {"EXIT", 0, false}, {"the vessel's position", 2, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.way);
+    Store(1);
+    tRef<tSim> page = Open();
+    ASSERT_TRUE(page);
+    const double latitude = page->Settings.Latitude, longitude = page->Settings.Longitude;
+    const double vesselLatitude = latitude + 0.01, vesselLongitude = longitude - 0.02;
+    {
+      tEventGenerator& generator = EventGenerator();
+      tLockScope lock(generator.Lock);
+      generator.Navigation.Current.Fix.Latitude = vesselLatitude;
+      generator.Navigation.Current.Fix.Longitude = vesselLongitude;
+    }
+    Inbox.Clear();
+    Select(*page, tSim::kStartButton);
+    tRef<tWndPopupBox> question = NewestAdded<tWndPopupBox>(Inbox);
+    ASSERT_TRUE(question);
+    tGroupManager::Global().CallAsManagerForTest([&] { ASSERT_TRUE(AnswerPopup(question.Get(), c.answer)); });
+    EXPECT_EQ(page->Settings.Latitude, c.moves ? vesselLatitude : latitude);
+    EXPECT_EQ(page->Settings.Longitude, c.moves ? vesselLongitude : longitude);
+    page->OnDeactivate();
+  }
+}
+
 TEST_F(SimulatorOptionsTest, WithoutAFileTheReplayIsOff) {
   StartFlash();
   Store(0);

@@ -35,6 +35,9 @@ constexpr int32_t kStoredTitle = 961, kNewAtCursorTitle = 997, kNewTitle = 998;
 constexpr int32_t kIncompleteMessage = 1448, kUnreadableMessage = 1447, kNoPositionFixMessage = 1491;
 constexpr int32_t kNoMemoryMessage = 555, kFullMessage = 1564;
 constexpr int32_t kFixPhrase = 1426;
+// The position question's answers: Retry goes back to editing, the other
+// leaves without storing.
+constexpr int32_t kRetryAnswer = 1, kLeaveAnswer = 2;
 constexpr int32_t kMaximumNameLength = 25;
 constexpr int32_t kMercatorMetresKind = 17;
 
@@ -171,17 +174,7 @@ void tWndGPSEditWaypoint::OnOpen() {
     storage.GetWaypoint(Slot, Record);
     PositionKnown = true;
   }
-  tString latitude, longitude, third;
-  if (PositionKnown) {
-    OpeningPosition = Record.Position;
-    uint8_t north = 1;
-    FormatPosition(format, MercatorToLatLon(Record.Position), latitude, longitude, third, north, 32,
-                   format.Kind);
-    Check = kUnchanged;
-  } else {
-    FormatBlankPosition(format, latitude, longitude, third);
-    Check = kIncomplete;
-  }
+  ShowOpeningPosition();
   if (tTextEdit* name = NameEdit()) {
     name->SetCaption(Phrase(kNamePhrase, Language), false);
     name->SetLength(int16_t(kMaximumNameLength), int16_t(kMaximumNameLength));
@@ -189,11 +182,7 @@ void tWndGPSEditWaypoint::OnOpen() {
     name->KeyboardTitle = Phrase(kKeyboardTitle, Language);
     name->SetHelpText(Phrase(kNameHelp, Language));
   }
-  if (tLLEdit* entry = PositionEntry()) {
-    entry->SetLatitudeText(latitude);
-    entry->SetLongitudeText(longitude);
-    entry->SetHelpText(Phrase(kPositionHelp, Language));
-  }
+  if (tLLEdit* entry = PositionEntry()) entry->SetHelpText(Phrase(kPositionHelp, Language));
   if (tDropDownSymbols* grid = SymbolGrid()) {
     for (int16_t row = 0; row < 4; ++row)
       for (int16_t column = 0; column < 4; ++column) grid->SetSymbol(column, row, kGridSymbols[row][column]);
@@ -212,6 +201,37 @@ void tWndGPSEditWaypoint::OnOpen() {
   // Over a page that seldom redraws (the chart at rest) the editor shows at
   // once.
   RequestRedraw();
+}
+
+void tWndGPSEditWaypoint::ShowOpeningPosition() {
+  const tPositionFormat format = MakePositionFormat(Language);
+  tString latitude, longitude, third;
+  if (PositionKnown) {
+    OpeningPosition = Record.Position;
+    uint8_t north = 1;
+    FormatPosition(format, MercatorToLatLon(Record.Position), latitude, longitude, third, north, 32,
+                   format.Kind);
+    Check = kUnchanged;
+  } else {
+    FormatBlankPosition(format, latitude, longitude, third);
+    Check = kIncomplete;
+  }
+  if (tLLEdit* entry = PositionEntry()) {
+    entry->SetLatitudeText(latitude);
+    entry->SetLongitudeText(longitude);
+  }
+}
+
+// A new waypoint opened without a fix, with no position typed or chosen
+// on the chart since, stands where the vessel is once the fix has come
+// back: the question that the fix was missing is not asked again of a fix
+// that is there.
+bool tWndGPSEditWaypoint::TakeReturnedFix() {
+  if (Slot >= 0 || PositionKnown || PositionEdited || Check != kIncomplete) return false;
+  if (!VesselPosition(Record.Position)) return false;
+  PositionKnown = true;
+  ShowOpeningPosition();
+  return true;
 }
 
 void tWndGPSEditWaypoint::OnControlChanged(int32_t index) {
@@ -248,6 +268,7 @@ int32_t tWndGPSEditWaypoint::ValidatePosition() {
 }
 
 void tWndGPSEditWaypoint::Close() {
+  TakeReturnedFix();
   if (PositionEdited) Check = ValidatePosition();
   if (Check == kIncomplete || Check == kUnreadable) {
     // A new waypoint that found no fix and had no position typed: say why,
@@ -315,7 +336,10 @@ void tWndGPSEditWaypoint::Close() {
 }
 
 void tWndGPSEditWaypoint::OnDialogResult(int32_t result) {
-  if (result == 2) tWindow::Close();
+  if (result == kLeaveAnswer)
+    tWindow::Close();
+  else if (result == kRetryAnswer && TakeReturnedFix())
+    RequestRedraw();
 }
 
 void tWndGPSEditWaypoint::ShowContextMenu() { ShowMenu(kEditorMenu, int32_t(std::size(kEditorMenu)), 14); }

@@ -5,7 +5,8 @@
 // position, stores the waypoint, sends a new one on NMEA 2000, tells
 // navigation and announces the change (event 49). Only Cancel, the menu's
 // other row and the position question's second answer leave without
-// storing.
+// storing. A new waypoint opened without a fix takes the vessel's position
+// when OK or the question's Retry finds the fix back.
 //
 // Thread ownership: the group manager's task under the window lock. The
 // NMEA 2000 node is called under the host lock.
@@ -81,6 +82,11 @@ public:
 
 private:
   void Place();
+  // The opening position in the entry (dashes when there is none) and the
+  // check result that goes with it.
+  void ShowOpeningPosition();
+  // True when a new waypoint that had no position took the vessel's.
+  bool TakeReturnedFix();
   tRef<tControl> controls_[kControlCount];
   int16_t navigation_[kControlCount][4];
 };

@@ -208,6 +208,43 @@ TEST_F(WaypointEditorTest, AnIncompleteOrUnreadablePositionIsQuestionedAndNothin
   EXPECT_TRUE(Owner->Events.empty());
 }
 
+// "New waypoint..." opened without a fix: once the fix has come back, OK
+// stores the waypoint where the vessel is, and Retry on the question asked
+// before puts the vessel's position in the entry for OK to store.
+TEST_F(WaypointEditorTest, ANewWaypointTakesTheFixThatCameBack) {
+  const tMercatorPoint vessel = At(0.5);
+  tString latitude, longitude;
+  Texts(vessel, latitude, longitude);
+  auto make = [&](bool retryAfterTheFix) {
+    SCOPED_TRACE(retryAfterTheFix ? "Retry after the fix came back" : "OK after the fix came back");
+    SetVessel(0.0, 0.0, false);
+    tRef<tWndGPSEditWaypoint> editor = Open(-1, tWaypointPickRequest{}, false);
+    ASSERT_TRUE(editor);
+    const tString blank = editor->PositionEntry()->GetLatitudeText();
+    Press(*editor, kCommandEnterPress);  // OK
+    ASSERT_EQ(Message(editor->LastChild), PhraseOf(1491));
+    if (!retryAfterTheFix) {
+      ASSERT_TRUE(AnswerPopup(editor->LastChild.Get(), 1));  // Retry, still without a fix
+      EXPECT_EQ(Text(editor->PositionEntry()->GetLatitudeText()), Text(blank));
+    }
+    SetVessel(0.0, 0.5, true);
+    if (retryAfterTheFix) {
+      ASSERT_TRUE(AnswerPopup(editor->LastChild.Get(), 1));
+      EXPECT_EQ(Text(editor->PositionEntry()->GetLatitudeText()), Text(latitude));
+      EXPECT_EQ(Text(editor->PositionEntry()->GetLongitudeText()), Text(longitude));
+      EXPECT_EQ(editor->StoredSlot, -1) << "Retry goes back to editing";
+    }
+    Press(*editor, kCommandEnterPress);  // OK
+    ASSERT_GE(editor->StoredSlot, 0) << Message(editor->LastChild);
+    tWaypointRecord stored;
+    ASSERT_EQ(tInterfaceDataStorage().GetWaypoint(editor->StoredSlot, stored), 0);
+    EXPECT_EQ(stored.Position.x, vessel.x);
+    EXPECT_EQ(stored.Position.y, vessel.y);
+  };
+  make(false);
+  make(true);
+}
+
 // A new waypoint is dated when it is made, whether the editor opened on
 // nothing (a menu's "New waypoint...") or on a position another window
 // prepared without a time (the create window); a time the window gave
