@@ -1,8 +1,9 @@
-// The sonar's settings records, record 77 (the chart state) among them, read
-// from whatever bytes a store holds. The first byte picks the record, the
-// rest is its stored stream. Whatever is read writes a stream that reads
-// back complete and writes the same bytes again; record 7 as the chart takes
-// it always has a finite positive span and a speed of 1..8.
+// The sonar's settings records, records 77 (the chart state) and 110 (the
+// range a replay took the place of) among them, read from whatever bytes a
+// store holds. The first byte picks the record, the rest is its stored
+// stream. Whatever is read writes a stream that reads back complete and
+// writes the same bytes again; record 7 as the chart takes it always has a
+// finite positive span and a speed of 1..8.
 
 #include <cmath>
 #include <cstddef>
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size - 1 > size_t(tPackedOptions::kMaxSize)) return 0;
   const uint8_t* stream = data + 1;
   const size_t length = size - 1;
-  switch (data[0] % 14) {
+  switch (data[0] % 15) {
     case 0: {
       tSonarChannelSelection r;
       RoundTrip(stream, length, r);
@@ -101,6 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     case 13: {
       tSonarChartState r;
+      RoundTrip(stream, length, r);
+      break;
+    }
+    case 14: {
+      tSonarKeptRange r;
       RoundTrip(stream, length, r);
       break;
     }

@@ -229,6 +229,11 @@ public:
   // chart model keeps it.
   void ReadSetting77(int32_t setup, tSonarChartState& record);
   int32_t WriteSetting77(int32_t setup, const tSonarChartState& record);
+  // Record 110, the range a replay's demonstration range took the place
+  // of: none kept while it is missing (nothing is written back), and
+  // committed as it is written, so that a stop at any moment after finds it.
+  void ReadSetting110(tSonarKeptRange& record);
+  int32_t WriteSetting110(const tSonarKeptRange& record);
 };
 
 // The sonar module's software information as the package holds it once a

@@ -437,11 +437,13 @@ public:
   int32_t LoadPaletteFile(int32_t fileId);
   // The demo chart's range, from the sonar configuration file when it has
   // one; on: the demo runs (no automatic range), and the range it replaces
-  // is kept for GiveBackUserChartRange.
+  // is kept in record 110 for GiveBackUserChartRange.
   void ApplyDemoChartRange(bool on);
-  // The range (limits and automatic range) kept when a demonstration range
-  // replaced it goes back into its set-up's record 7, committed; nothing
-  // when none is kept.
+  // The range (limits and automatic range) kept in record 110 when a
+  // demonstration range replaced it goes back into its set-up's record 7,
+  // committed, and record 110 is cleared; nothing when none is kept. Record
+  // 8 switched off runs it, a start's too: after a stop while a replay
+  // played, that start finds the range in the store.
   void GiveBackUserChartRange();
   // A waypoint at the column columnsBack behind a view's newest visible one,
   // marked on the view: the store's code, or 1 when the column has no
@@ -579,8 +581,6 @@ private:
   tSonarLogReplay* replay_ = nullptr;  // made on first use, owned by the package
   int32_t replayFileId_ = -1;          // the file id record 8 chose last
   uint8_t demoLogOpened_ = 0;          // the unit's own demo log was opened once
-  int32_t userRangeSetup_ = -1;        // the set-up whose range a demonstration replaced, -1 none
-  tSonarChartSettings userRange_;      // that range, given back when the replay ends
   uint8_t replayStopped_ = 1;          // the copy IsReplayStopped keeps
   uint8_t rangeHold_ = 0;              // the simulated columns keep the range
   uint8_t fixedValueOn_ = 0;

@@ -248,3 +248,17 @@ void tPackageSonar::ReadSetting77(int32_t setup, tSonarChartState& record) {
 int32_t tPackageSonar::WriteSetting77(int32_t setup, const tSonarChartState& record) {
   return StoreRecord(kSonarChartStateRecord, setup, record);
 }
+
+void tPackageSonar::ReadSetting110(tSonarKeptRange& record) {
+  record = tSonarKeptRange();
+  tPackedOptions stored;
+  int32_t id = kSonarKeptRangeRecord;
+  if (tInterfaceDataStorage().ReadObject(id, 0, stored) == 0) ReadSonarFields(stored, record);
+}
+
+int32_t tPackageSonar::WriteSetting110(const tSonarKeptRange& record) {
+  const int32_t result = StoreRecord(kSonarKeptRangeRecord, 0, record);
+  if (result != 0) return result;
+  int32_t id = kSonarKeptRangeRecord;
+  return tInterfaceDataStorage().CommitObject(id, 0);
+}

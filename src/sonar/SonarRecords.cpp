@@ -275,6 +275,14 @@ void WriteSonarFields(tSerialize& s, const tSonarChartState& r) {
   ForEachStoredChartValue(copy, [&s](int16_t& value) { s.WriteInt16(value); });
 }
 
+void ReadSonarFields(tSerialize& s, tSonarKeptRange& r) {
+  s.ReadInt32(r.Setup).ReadFloat(r.UpperLimit).ReadFloat(r.LowerLimit).ReadBool(r.AutoRange);
+}
+
+void WriteSonarFields(tSerialize& s, const tSonarKeptRange& r) {
+  s.WriteInt32(r.Setup).WriteFloat(r.UpperLimit).WriteFloat(r.LowerLimit).WriteBool(r.AutoRange);
+}
+
 void ReadSonarFields(tSerialize& s, int32_t& r) { s.ReadInt32(r); }
 
 void WriteSonarFields(tSerialize& s, const int32_t& r) { s.WriteInt32(r); }

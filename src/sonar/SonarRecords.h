@@ -40,6 +40,7 @@ enum eSonarRecord : int32_t {
   kSonarPaletteScaleRecord = 94,
   kSonarSetupRecord = 108,
   kSonarSetupNamesRecord = 109,
+  kSonarKeptRangeRecord = 110,
   kSonarServerOptionsRecord = 141,
 };
 
@@ -116,6 +117,22 @@ struct tSonarChartSource {
   bool GpsFlag = true;
 
   bool operator==(const tSonarChartSource&) const = default;
+};
+
+// Record 110, the range (limits and automatic range) of a set-up's record 7
+// that a replay's demonstration range took the place of. Kept in the store,
+// not only in memory: a stop while the replay plays leaves the
+// demonstration's range in record 7, and the next start, which switches the
+// replay off, gives this one back. Set-up -1 (or any outside 0..8): none
+// is kept.
+struct tSonarKeptRange {
+  int32_t Setup = -1;
+  float UpperLimit = 0.0f;
+  float LowerLimit = tSonarChartSettings::kDefaultLower;
+  bool AutoRange = true;
+
+  bool operator==(const tSonarKeptRange&) const = default;
+  bool Kept() const { return Setup >= 0 && Setup < kSonarSetupCount; }
 };
 
 // Record 12, the palette kinds of a set-up in memory order (the stream
@@ -234,6 +251,8 @@ void ReadSonarFields(tSerialize& s, tSonarSetupNames& r);
 void WriteSonarFields(tSerialize& s, const tSonarSetupNames& r);
 void ReadSonarFields(tSerialize& s, tSonarChartState& r);
 void WriteSonarFields(tSerialize& s, const tSonarChartState& r);
+void ReadSonarFields(tSerialize& s, tSonarKeptRange& r);
+void WriteSonarFields(tSerialize& s, const tSonarKeptRange& r);
 // Records 70, 72 and 108: one int32.
 void ReadSonarFields(tSerialize& s, int32_t& r);
 void WriteSonarFields(tSerialize& s, const int32_t& r);

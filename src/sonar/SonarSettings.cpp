@@ -176,21 +176,28 @@ void tSonar::ApplyDemoChartRange(bool on) {
   int32_t setup = 0;
   tSonarChartSettings chart;
   tSonarChannelSelection channels;
+  tSonarKeptRange kept;
+  bool keep = false;
   {
     tLockScope lock(lock_);
     setup = copies_.SetupIndex;
     sonar.ReadSetting7(setup, chart);
     sonar.ReadSetting5(setup, channels);
     // The range the user had, for when the demonstration ends; a second
-    // demonstration range keeps the first one's.
-    if (on && userRangeSetup_ < 0) {
-      userRangeSetup_ = setup;
-      userRange_ = chart;
+    // demonstration range keeps the first one's. Read after record 7: a
+    // demonstration range found there was kept before it was written.
+    sonar.ReadSetting110(kept);
+    if (on && !kept.Kept()) {
+      keep = true;
+      kept = tSonarKeptRange{setup, chart.UpperLimit, chart.LowerLimit, chart.AutoRange};
     }
     chart.UpperLimit = 0.0f;
     chart.AutoRange = !on;
     chart.LowerLimit = 2.0f * ScaleSonarSpan471To480(0.0f, range);
   }
+  // Committed before the demonstration's range is: a stop at any moment
+  // leaves either the user's range in record 7 or the user's range kept.
+  if (keep) sonar.WriteSetting110(kept);
   sonar.WriteSetting7(setup, chart, true);
   sonar.WriteSetting5(setup, channels, true);
   tInterfaceDataStorage storage;
@@ -201,22 +208,24 @@ void tSonar::ApplyDemoChartRange(bool on) {
 
 void tSonar::GiveBackUserChartRange() {
   tPackageSonar sonar;
-  int32_t setup = 0;
+  tSonarKeptRange kept;
   tSonarChartSettings chart;
   {
     tLockScope lock(lock_);
-    if (userRangeSetup_ < 0) return;
-    setup = userRangeSetup_;
-    userRangeSetup_ = -1;
+    sonar.ReadSetting110(kept);
+    if (!kept.Kept()) return;
     // Only the range: what else changed meanwhile stays.
-    sonar.ReadSetting7(setup, chart);
-    chart.UpperLimit = userRange_.UpperLimit;
-    chart.LowerLimit = userRange_.LowerLimit;
-    chart.AutoRange = userRange_.AutoRange;
+    sonar.ReadSetting7(kept.Setup, chart);
+    chart.UpperLimit = kept.UpperLimit;
+    chart.LowerLimit = kept.LowerLimit;
+    chart.AutoRange = kept.AutoRange;
   }
-  sonar.WriteSetting7(setup, chart, true);
+  sonar.WriteSetting7(kept.Setup, chart, true);
   int32_t id = kSonarChartRecord;
-  tInterfaceDataStorage().CommitObject(id, setup);
+  tInterfaceDataStorage().CommitObject(id, kept.Setup);
+  // Forgotten only once record 7 holds it again: a stop in between gives
+  // the same range back at the next start.
+  sonar.WriteSetting110(tSonarKeptRange());
   tPackageEventGenerator().PostRedrawEvent(kRedrawAfterRange);
 }
 

@@ -146,6 +146,7 @@ inline constexpr tSettingsId SettingsIds[] = {
     {107, kOwnerDataValues, tSlotUse::Fixed20, "data-source table"},
     {108, kOwnerSonar, tSlotUse::Single, "current sonar set-up"},
     {109, kOwnerSonar, tSlotUse::Single, "set-up names"},
+    {110, kOwnerSonar, tSlotUse::Single, "the chart range a replay took the place of"},
     {122, kOwnerDiagnostics, tSlotUse::RecordNumber, "burn-in test history"},
     {123, kOwnerGroupManager, tSlotUse::Single, "voice file path"},
     {125, kOwnerGps, tSlotUse::Single, "position source"},

@@ -276,6 +276,23 @@ protected:
     EXPECT_EQ(chart.AutoRange, automatic);
     EXPECT_FLOAT_EQ(Sonar().Copies().Chart.LowerLimit, chart.LowerLimit) << "the package took it";
   }
+  // The sonar menu commits the range it sets.
+  static void CommitRange() {
+    int32_t id = kSonarChartRecord;
+    ASSERT_EQ(tInterfaceDataStorage().CommitObject(id, 0), 0);
+  }
+  // The start again: the records the store file holds, a package made
+  // afresh, record 7 applied as stored and record 8 written with the replay
+  // off.
+  void StartAgain() {
+    Restart();
+    tSonar::ResetForTest();
+    Sonar().SetOwnAddress(own_.Address());
+    tSonarChartSettings stored;
+    tPackageSonar().ReadSetting7(0, stored);
+    tPackageSonar().WriteSetting7(0, stored, false);
+    Source(false, kNoFile);
+  }
   static void SwitchSimulatorOff() {
     tPackageGPS gps;
     tSimulatorSettings simulator;
@@ -464,15 +481,7 @@ TEST_F(DemoChartSourceTest, AStartWithTheReplayOffKeepsTheStoredRange) {
   PickRange(20.0f);
   ASSERT_EQ(tInterfaceDataStorage().SaveAll(), 0);  // a clean stop
 
-  // The start again: the stored records, a package made afresh, record 7
-  // applied as stored and record 8 written with the replay off.
-  Restart();
-  tSonar::ResetForTest();
-  Sonar().SetOwnAddress(own_.Address());
-  tSonarChartSettings stored;
-  tPackageSonar().ReadSetting7(0, stored);
-  tPackageSonar().WriteSetting7(0, stored, false);
-  Source(false, kNoFile);
+  StartAgain();
   ASSERT_TRUE(Sonar().IsReplayActive()) << "the demo log plays";
   ExpectRange(20.0f, false);
   for (int32_t i = 0; i < 4; ++i) Expire();
@@ -507,6 +516,81 @@ TEST_F(DemoChartSourceTest, AReplayTakesTheDemoRangeAndGivesTheUsersBackAtItsEnd
     ExpectRange(20.0f, false);
     Restart();  // only what was committed is left
     ExpectRange(20.0f, false);
+  }
+}
+
+// A stop while a replay plays leaves the demonstration's range (60 ft, no
+// automatic range) committed in record 7. The next start switches the
+// replay off and gives the user's range back, as ending the replay does:
+// after a clean stop or a lost power, after a second replay chosen while
+// the first played and a range picked meanwhile, and after a first start
+// that chose the demonstration and had its tour set the chart (the unit's
+// first range then, 50 ft automatic, as on a unit that skipped it). It is
+// given back once: a range picked after that start is the next one's.
+TEST_F(DemoChartSourceTest, AStartAfterAStopDuringAReplayGivesTheUsersRangeBack) {
+  const std::vector<uint8_t> log = WriteDemoSonarLog();
+  const std::string bytes(log.begin(), log.end());
+  folder_.Folder("card");
+  tFlashTestFolder::WriteFile(demo_ + "Demo Sonar Chart.blg", bytes);
+  tFlashTestFolder::WriteFile(card_ + "Track.sl2", bytes);
+  Start();
+  GetFlashStore().PingDevices();
+  Source(false, kNoFile);
+  struct tCase {
+    const char* Name;
+    const char* Log;
+    const char* Second;  // chosen while the first plays, then 30 ft picked
+    bool FirstStart;     // the unit's first range, and the tour's own span
+    bool CleanStop;      // saved whole; else only what was committed
+  } cases[] = {
+      {"a log, stopped", "Track.sl2", nullptr, false, true},
+      {"a log, power lost", "Track.sl2", nullptr, false, false},
+      {"two logs, a range picked", "Track.sl2", "Demo Sonar Chart.blg", false, true},
+      {"two logs, power lost", "Demo Sonar Chart.blg", "Track.sl2", false, false},
+      {"the first start's demonstration", "Demo Sonar Chart.blg", nullptr, true, true},
+  };
+  const float userFeet = 20.0f, firstFeet = 50.0f;
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.FirstStart) {
+      tPackageSonar().WriteSetting7(0, tSonarChartSettings(), false);
+      ExpectRange(firstFeet, true);
+    } else {
+      PickRange(userFeet);
+    }
+    CommitRange();
+    const int32_t first = FileId(c.Log), second = c.Second != nullptr ? FileId(c.Second) : -1;
+    ASSERT_GE(first, 0);
+    Source(true, uint32_t(first));
+    ExpectRange(60.0f, false);
+    if (c.Second != nullptr) {
+      ASSERT_GE(second, 0);
+      Source(true, uint32_t(second));
+      ExpectRange(60.0f, false);
+      PickRange(30.0f);
+      CommitRange();
+    }
+    if (c.FirstStart) {
+      // The tour's chart: its span, no automatic range, a slower chart.
+      tSonarChartSettings chart;
+      tPackageSonar().ReadSetting7(0, chart);
+      chart.LowerLimit = LowerOf(60.0f);
+      chart.AutoRange = false;
+      chart.ChartSpeedFloat = 0.5f;
+      tPackageSonar().WriteSetting7(0, chart, true);
+    }
+    for (int32_t i = 0; i < 3; ++i) Expire();
+    if (c.CleanStop) ASSERT_EQ(tInterfaceDataStorage().SaveAll(), 0);
+
+    StartAgain();
+    if (c.FirstStart)
+      ExpectRange(firstFeet, true);
+    else
+      ExpectRange(userFeet, false);
+    PickRange(40.0f);
+    CommitRange();
+    StartAgain();
+    ExpectRange(40.0f, false);
   }
 }
 
