@@ -580,7 +580,9 @@ TEST_F(DemoChartSourceTest, AStartAfterAStopDuringAReplayGivesTheUsersRangeBack)
       tPackageSonar().WriteSetting7(0, chart, true);
     }
     for (int32_t i = 0; i < 3; ++i) Expire();
-    if (c.CleanStop) ASSERT_EQ(tInterfaceDataStorage().SaveAll(), 0);
+    if (c.CleanStop) {
+      ASSERT_EQ(tInterfaceDataStorage().SaveAll(), 0);
+    }
 
     StartAgain();
     if (c.FirstStart)
