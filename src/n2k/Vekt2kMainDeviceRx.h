@@ -6,8 +6,8 @@
 // as data values of the sender in the node's table of data sources.
 // tVekt2kMainDeviceRxMFD, the display's version, also feeds the GPS state
 // from the selected position source (or the one standing in for it while it
-// is quiet) and takes the makers' backlight level,
-// satellites in view and waypoints sent by other displays.
+// is quiet) and takes the makers' backlight level, satellites in view and
+// waypoints sent by other displays.
 //
 // Created by the display node and living as long as it; the handlers run
 // on the "Vekt2k" task inside the stack step, under the NMEA 2000 host lock.

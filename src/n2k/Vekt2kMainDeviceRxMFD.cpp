@@ -1,6 +1,7 @@
 // The display's receive side: the selected position source (or the one
-// standing in for it while it is quiet) feeds the GPS state, another display's backlight level is applied,
-// satellites in view go to the GPS state and a received waypoint is stored.
+// standing in for it while it is quiet) feeds the GPS state, another
+// display's backlight level is applied, satellites in view go to the GPS
+// state and a received waypoint is stored.
 
 #include <algorithm>
 
