@@ -31,7 +31,6 @@ struct tReportInterval {
   }
   // Starts over from now, as if a report had just come, without a rhythm.
   void Restart(uint32_t now) { *this = tReportInterval{true, now, 0, 0}; }
-  void Forget() { *this = tReportInterval(); }
 
   // The sender's interval, the smaller of its last two gaps, so that one
   // outage does not stretch it; 0 while unknown.

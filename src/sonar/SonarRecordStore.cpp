@@ -21,6 +21,14 @@ void ReadRecord(int32_t id, int32_t slot, T& value) {
       [](tSerialize& s, const T& v) { WriteSonarFields(s, v); });
 }
 
+// The stored slot is read over the defaults in value; a missing record is
+// left missing.
+template <class T>
+void ReadStoredRecord(int32_t id, int32_t slot, T& value) {
+  tPackedOptions stored;
+  if (tInterfaceDataStorage().ReadObject(id, slot, stored) == 0) ReadSonarFields(stored, value);
+}
+
 // Stores the record with its trailing notify flag (none when flag is null).
 // A refused store is traced; the caller applies the value all the same, so
 // the unit runs with what the user chose while the store is full.
@@ -240,9 +248,7 @@ int32_t tPackageSonar::WriteSetting141(bool notify) {
 // Sonar task writes the block after the next scroll step anyway.
 void tPackageSonar::ReadSetting77(int32_t setup, tSonarChartState& record) {
   record = DefaultSonarChartState(setup);
-  tPackedOptions stored;
-  int32_t id = kSonarChartStateRecord;
-  if (tInterfaceDataStorage().ReadObject(id, setup, stored) == 0) ReadSonarFields(stored, record);
+  ReadStoredRecord(kSonarChartStateRecord, setup, record);
 }
 
 int32_t tPackageSonar::WriteSetting77(int32_t setup, const tSonarChartState& record) {
@@ -251,9 +257,7 @@ int32_t tPackageSonar::WriteSetting77(int32_t setup, const tSonarChartState& rec
 
 void tPackageSonar::ReadSetting110(tSonarKeptRange& record) {
   record = tSonarKeptRange();
-  tPackedOptions stored;
-  int32_t id = kSonarKeptRangeRecord;
-  if (tInterfaceDataStorage().ReadObject(id, 0, stored) == 0) ReadSonarFields(stored, record);
+  ReadStoredRecord(kSonarKeptRangeRecord, 0, record);
 }
 
 int32_t tPackageSonar::WriteSetting110(const tSonarKeptRange& record) {

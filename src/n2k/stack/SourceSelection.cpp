@@ -406,9 +406,7 @@ void tN2kServices::MoveLapsedChoice(uint16_t k, bool otherSinceChoice) {
       otherSinceChoice ? stack_.AddressTable().Find(watch.OtherAddress) : nullptr;
   if (other != nullptr) {
     // Straight to the sender that has valid data: one change, announced once.
-    uint8_t name[8];
-    std::memcpy(name, other->Name, 8);
-    Select(k, watch.OtherAddress, name);
+    Select(k, watch.OtherAddress, other->Name);
     return;
   }
   std::memcpy(kind.Name, kNoName, 8);
