@@ -511,6 +511,9 @@ void tN2kServices::Select(uint16_t k, uint8_t address, const uint8_t name[8], bo
   const uint16_t param = selection_[k].ParamIndex;
   if (ParamCommand(param, 255, 255) == kN2kParamRefused) return;
   watches_[k].OwnChoice = !byNode;
+  // A sender the selection was about to take, once its NAME came, is no
+  // longer wanted: the user's pick, or this choice, comes first.
+  kind.Flags &= ~kWaitingForName;
   std::memcpy(kind.Name, name, 8);
   kind.Address = address;
   kind.Instance = 255;
