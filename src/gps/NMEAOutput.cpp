@@ -322,7 +322,9 @@ void BuildGPGGA(const tGPSFix& fix, const tDateTime& time,
   for (const tGPSSatellite& satellite : satellites) used += satellite.UsedInSolution != 0 ? 1 : 0;
   // A receiver without GSA flags no satellite: its GGA's count stands.
   if (used == 0) used = std::max<int32_t>(reportedUsed, 0);
-  AppendDigits(out, used, 1);
+  // A fix is made of satellites: one whose source gave no count leaves the
+  // field empty rather than say none.
+  if (used > 0 || fix.PositionValid == 0) AppendDigits(out, used, 1);
   out.AppendChar(',');
   FormatDopField(dops.HorizontalDilution, field);
   out.Append(field);

@@ -126,6 +126,13 @@ TEST(NMEAOutputTest, PositionSentences) {
   EXPECT_EQ(Text(out), "$GPGGA,123456,5230.5000,N,00415.2500,W,1,3,,30,M,,,,");
   BuildGPGSA(fix, satellites, tGPSDops{}, out);
   EXPECT_EQ(Text(out), "$GPGSA,A,3,1,,3,,,6,,,,,,,,,");
+  // A fix whose source flagged no satellite takes the count it gave; with
+  // none given the field stays empty: a fix is never made of no satellites.
+  const tGPSSatellite unflagged[kGPSSatelliteCount] = {};
+  BuildGPGGA(fix, Time(), unflagged, 11, tGPSDops{}, 7, 42, out);
+  EXPECT_EQ(Text(out), "$GPGGA,123456,5230.5000,N,00415.2500,W,1,11,,30,M,,,,");
+  BuildGPGGA(fix, Time(), unflagged, 0, tGPSDops{}, 7, 42, out);
+  EXPECT_EQ(Text(out), "$GPGGA,123456,5230.5000,N,00415.2500,W,1,,,30,M,,,,");
 
   // A position that is not valid keeps its digits.
   fix.PositionValid = 0;
