@@ -24,4 +24,4 @@ void N2kInputSatellitesInView(const tN2kSatellitesInView& record) {
   GetGPSState().SetSatellitesInView(record);
 }
 
-void N2kInputNewPositionSource() { GetGPSState().ForgetSatellites(); }
+void N2kInputPositionSource(const tGPSInputSource& source) { GetGPSState().TakeSource(source); }

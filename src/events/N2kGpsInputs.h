@@ -11,6 +11,7 @@
 
 class tGPSState;
 struct tGNSSPositionData;
+struct tGPSInputSource;
 struct tN2kSatellitesInView;
 
 // PGN 129025: 1e-7 degree.
@@ -25,5 +26,6 @@ void N2kInputCOGSOG(uint8_t reference, uint16_t course, uint16_t speed);
 void N2kInputGpsValue(tGPSState& state, double degrees);
 // PGN 129540.
 void N2kInputSatellitesInView(const tN2kSatellitesInView& record);
-// Another source's data feed the GPS state from now on.
-void N2kInputNewPositionSource();
+// Whose data the inputs that follow are, and how long that source may be
+// quiet (tGPSState::TakeSource).
+void N2kInputPositionSource(const tGPSInputSource& source);

@@ -3,6 +3,7 @@
 // set and runs the fix update under one hold of the state's lock, so the
 // epoch never sees half of an input.
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -37,7 +38,6 @@ void tGPSState::SetPosition(int32_t latitude, int32_t longitude) {
   working_.Latitude = latitude / 1e7 / kDegreesPerRadian;
   working_.Longitude = longitude / 1e7 / kDegreesPerRadian;
   working_.PositionValid = InRange(working_.Latitude, working_.Longitude) ? 1 : 0;
-  if (working_.PositionValid) NoteValidPosition(now);
   UpdateFix(now);
 }
 
@@ -49,6 +49,7 @@ void tGPSState::SetDOP(int16_t hdop, int16_t vdop, int16_t tdop, int16_t mode) {
   workingDops_.HorizontalDilution = static_cast<float>(hdop / 100.0);
   workingDops_.VerticalDilution = static_cast<float>(vdop / 100.0);
   workingDops_.TimeDilution = static_cast<float>(tdop / 100.0);
+  Give(kGivenDops, now);
   UpdateFix(now);
 }
 
@@ -71,7 +72,9 @@ void tGPSState::SetGNSSPositionData(const tGNSSPositionData& data) {
   }
   // A record that says "no fix" carries a stale position.
   working_.PositionValid = available && method != kMethodNoFix ? 1 : 0;
-  if (working_.PositionValid) NoteValidPosition(now);
+  // The count in use, unless a record of the satellites flags them.
+  if (HasValue(data.Satellites)) workingSatellitesUsed_ = data.Satellites;
+  Give(kGivenGnss, now);
   if (HasValue(data.Altitude)) {
     // Above the ellipsoid; the fix keeps the height above mean sea level.
     const int32_t separation = HasValue(data.GeoidalSeparation)
@@ -104,6 +107,7 @@ void tGPSState::SetCOGSOG(uint8_t reference, uint16_t course, uint16_t speed) {
     if (const tVekt2k* node = GetNmea2000Node()) radians = node->MagneticToTrue(radians);
   }
   working_.CourseOverGround = static_cast<float>(radians);
+  Give(kGivenMotion, now);
   UpdateFix(now);
 }
 
@@ -112,13 +116,13 @@ void tGPSState::SetHeading(double degrees) {
   const uint32_t now = GetMilliseconds();
   working_.Heading = degrees;
   working_.HeadingValid = 1;
+  Give(kGivenHeading, now);
   UpdateFix(now);
 }
 
 void tGPSState::SetSatellitesInView(const tN2kSatellitesInView& record) {
   tLockScope lock(lock_);
   const uint32_t now = GetMilliseconds();
-  // The record flags the satellites it uses: no count of its own.
   ClearWorkingSatellites();
   // Only 13 satellites are stored, so the count says no more than that.
   int32_t count = record.Count;
@@ -137,6 +141,7 @@ void tGPSState::SetSatellitesInView(const tN2kSatellitesInView& record) {
     workingTracks_[i].Azimuth = in.Azimuth / 10000.0;
     workingTracks_[i].Elevation = in.Elevation / 10000.0;
   }
+  Give(kGivenSatellites, now);
   UpdateFix(now);
 }
 
@@ -159,19 +164,63 @@ void tGPSState::SetAssembledFix(const tGPSAssembledFix& assembled) {
   workingErrorMetres_ = assembled.EstimatedErrorMetres;
   // The version sentence comes once; later epochs carry none.
   if (assembled.ReceiverVersion.Length() > 0) receiverVersion_ = assembled.ReceiverVersion;
-  if (working_.PositionValid) NoteValidPosition(now);
+  // The receiver's epoch says all it knows: what it left out is not known.
+  for (int32_t kind = 0; kind < kGivenKinds; ++kind) Give(tGiven(kind), now);
   UpdateFix(now);
 }
 
-void tGPSState::NoteValidPosition(uint32_t now) {
-  positionReports_.Note(now);
-  positionQuietMs_.store(positionReports_.LapseMs(kPositionQuietMs), std::memory_order_relaxed);
+// --- The source of the inputs ------------------------------------------------
+
+void tGPSState::TakeSource(const tGPSInputSource& source) {
+  tLockScope lock(lock_);
+  if (sourceTaken_ && source.Id != sourceId_) ForgetAll();
+  sourceId_ = source.Id;
+  sourceTaken_ = true;
+  positionQuietMs_.store(source.QuietMs, std::memory_order_relaxed);
 }
 
-void tGPSState::ForgetSatellites() {
-  tLockScope lock(lock_);
-  ClearWorkingSatellites();
-  satelliteCount_ = 0;
+uint32_t tGPSState::FixTimeoutMs() const { return std::max(kFixTimeoutMs, PositionQuietMs() + kStandInMs); }
+
+void tGPSState::Give(tGiven kind, uint32_t now) {
+  given_[kind] = true;
+  givenAt_[kind] = now;
+}
+
+void tGPSState::Forget(tGiven kind) {
+  given_[kind] = false;
+  switch (kind) {
+    case kGivenHeading: working_.HeadingValid = 0; break;
+    case kGivenMotion:
+      // No speed, and the course the filter holds, as for a boat at rest.
+      working_.SpeedOverGround = 0.0;
+      working_.CourseOverGround = published_.CourseOverGround;
+      break;
+    case kGivenDops:
+      workingDops_.HorizontalDilution = workingDops_.VerticalDilution = workingDops_.TimeDilution = 0.0f;
+      working_.AltitudeValid = 0;
+      break;
+    case kGivenGnss:
+      workingDops_.PositionDilution = 0.0f;
+      workingErrorMetres_ = 0.0;
+      workingSatellitesUsed_ = 0;
+      working_.Differential = 0;
+      break;
+    case kGivenSatellites:
+      ClearWorkingSatellites();
+      satelliteCount_ = 0;
+      break;
+    case kGivenKinds: break;
+  }
+}
+
+void tGPSState::ForgetAll() {
+  for (int32_t kind = 0; kind < kGivenKinds; ++kind) Forget(tGiven(kind));
+}
+
+void tGPSState::ForgetLapsed(uint32_t now) {
+  const uint32_t timeout = FixTimeoutMs();
+  for (int32_t kind = 0; kind < kGivenKinds; ++kind)
+    if (given_[kind] && now - givenAt_[kind] > timeout) Forget(tGiven(kind));
 }
 
 void tGPSState::ClearWorkingSatellites() {
@@ -179,7 +228,6 @@ void tGPSState::ClearWorkingSatellites() {
     workingSatellites_[i] = tGPSSatellite();
     workingTracks_[i] = tGPSSatelliteTrack();
   }
-  workingSatellitesUsed_ = 0;
 }
 
 void tGPSState::OnNMEAData() {

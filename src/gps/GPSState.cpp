@@ -175,14 +175,15 @@ void tGPSState::OnNewUTCTime(int32_t seconds) {
       satellitesUsed_ = 0;
       for (tGPSSatellite& satellite : satellites_) satellite = tGPSSatellite();
       // The source that gave them is gone: the next source's fix must not
-      // publish them again.
-      ClearWorkingSatellites();
+      // publish them, nor its heading, course, speed or dilutions, again.
+      ForgetAll();
       BroadcastSatellites();
     } else {
       noData_ = 1;
     }
     SendReceiverCommand();
     published_.Valid = 0;
+    published_.HeadingValid = 0;
     if (!simulate_ && initialPosition_) BroadcastLostFix();
   }
   if (simulate_) SimulatorStep(now);
@@ -239,7 +240,8 @@ void tGPSState::UpdateFix(uint32_t now) {
   if (feedingCountdown_ > 0) --feedingCountdown_;
   dataReceived_ = 1;
   noData_ = 0;
-  fixDeadline_ = now + positionReports_.LapseMs(kFixTimeoutMs);
+  fixDeadline_ = now + FixTimeoutMs();
+  ForgetLapsed(now);
 
   working_.DifferentialMode = working_.Differential ? (GetSerialServer().DifferentialSource ? 1 : 2) : 0;
   UpdateRates(working_, now);

@@ -34,7 +34,6 @@
 #include "kernel/MailAddress.h"
 #include "kernel/Maths.h"
 #include "kernel/MercatorPoint.h"
-#include "kernel/ReportInterval.h"
 #include "kernel/SecondClock.h"
 #include "kernel/String.h"
 #include "storage/values/DataIdent.h"
@@ -43,9 +42,10 @@ inline constexpr uint32_t kFixTimeoutMs = 10000;
 // A position source counts as quiet once it sent no valid position for this
 // long, or for one and a half of its own intervals when it reports less
 // often: the NMEA 2000 node then takes the positions of another source with
-// a fix, and the navigation state waits that long and a new source's first
-// fix before it declares the fix lost.
+// a fix, and the fix waits that long and kStandInMs more, for the first
+// position of the source standing in, before it is declared lost.
 inline constexpr uint32_t kPositionQuietMs = 2500;
+inline constexpr uint32_t kStandInMs = 2000;
 inline constexpr int16_t kGPSSubscriberCapacity = 20;
 inline constexpr int32_t kNMEASentenceKinds = 22;
 inline constexpr uint32_t kNMEASentenceLifeMs = 6000;
@@ -74,6 +74,17 @@ struct tGNSSPositionData {
   uint8_t Method = 0;             // low nibble: 0 no fix, 1 GNSS, 2 DGNSS, 3 precise, 4 RTK fixed, ...
   int16_t Dilution = 0;           // position dilution, 0.01
   int32_t GeoidalSeparation = 0;  // 0.01 m
+  uint8_t Satellites = 0xFF;      // in use; 0xFF: not available
+};
+
+// Whose data the GPS state's inputs carry: a source's identity (a bus
+// device's NAME; the unit's own NAME, or 0 without a node, for its own
+// receiver) and how long it may send no valid position before another
+// source may stand in: kPositionQuietMs, or one and a half of its own
+// intervals, as the NMEA 2000 node learned its rhythm.
+struct tGPSInputSource {
+  uint64_t Id = 0;
+  uint32_t QuietMs = kPositionQuietMs;
 };
 
 // One satellite of an NMEA 2000 satellites-in-view record.
@@ -164,9 +175,12 @@ public:
   void SetCOGSOG(uint8_t reference, uint16_t course, uint16_t speed);
   void SetHeading(double degrees);
   void SetSatellitesInView(const tN2kSatellitesInView& record);
-  // The position source changed: the satellites, and the count of those in
-  // use, that the one before gave are not the new one's.
-  void ForgetSatellites();
+  // Whose data the inputs that follow carry, and that source's quiet time.
+  // Another source than before: what the one before gave (heading, course
+  // and speed, dilutions and the altitude flag, satellites and their count)
+  // is forgotten, so that each value published comes from the source that
+  // feeds the state now, or from none.
+  void TakeSource(const tGPSInputSource& source);
   // The NMEA 0183 input: an assembled fix.
   void SetAssembledFix(const tGPSAssembledFix& assembled);
   // An RMC arrived: before the first data the no-data flag is cleared and
@@ -185,8 +199,8 @@ public:
   tString GetReceiverVersion();
   int16_t GetSatelliteCount();
   // How long the positions taken may pause before their source counts as
-  // quiet (kPositionQuietMs, longer for a source that reports less often).
-  // Any thread, without the lock.
+  // quiet: the quiet time of the source taken last. Any thread, without the
+  // lock.
   uint32_t PositionQuietMs() const { return positionQuietMs_.load(std::memory_order_relaxed); }
 
   // --- Subscribers ---------------------------------------------------------
@@ -275,8 +289,24 @@ private:
   void BroadcastSimulatedFix(uint32_t now);
   void HandSimulatorToNode();
   void TakeFixInput(uint32_t now);
-  // An input carried a valid position: its rhythm is learned.
-  void NoteValidPosition(uint32_t now);
+  // The values an input gives besides the position, each kept while its
+  // source keeps sending it.
+  enum tGiven : int32_t {
+    kGivenHeading,
+    kGivenMotion,
+    kGivenDops,
+    kGivenGnss,
+    kGivenSatellites,
+    kGivenKinds
+  };
+  void Give(tGiven kind, uint32_t now);
+  void Forget(tGiven kind);
+  void ForgetAll();
+  // What the source has not sent again within the fix time-out is
+  // forgotten.
+  void ForgetLapsed(uint32_t now);
+  // kFixTimeoutMs, or the source's quiet time and kStandInMs when longer.
+  uint32_t FixTimeoutMs() const;
   void ClearWorkingSatellites();
 
   mutable tCriticalSection lock_{6500, "ComponentServer"};
@@ -345,9 +375,14 @@ private:
   uint8_t signalInformation_ = 0;
   tDGPSSignalValues signal_;
 
-  // Fix supervision. The rhythm of the valid positions taken, and the quiet
-  // time it gives, published for the readers without the lock.
-  tReportInterval positionReports_;
+  // The source taken, and when each kind of value was last given by it.
+  uint64_t sourceId_ = 0;
+  bool sourceTaken_ = false;
+  bool given_[kGivenKinds] = {};
+  uint32_t givenAt_[kGivenKinds] = {};
+
+  // Fix supervision. The source's quiet time, published for the readers
+  // without the lock.
   std::atomic<uint32_t> positionQuietMs_{kPositionQuietMs};
   uint32_t fixDeadline_ = 0;
   uint8_t dataReceived_ = 0;

@@ -200,7 +200,9 @@ void tSerialServer::TakeGPSSentence(int32_t kind, const tString& text) {
   // The node decides whether this unit is the network's GPS source; without
   // a node the unit's own receiver is.
   tVekt2kMFD* node = GetNmea2000MfdNode();
-  if (node != nullptr && !node->PublishGpsFix(assembly)) return;
+  tGPSInputSource source;
+  if (node != nullptr && !node->PublishGpsFix(assembly, &source)) return;
+  state.TakeSource(source);
   tGPSAssembledFix fix;
   CopyAssembly(assembly, fix);
   state.SetAssembledFix(fix);

@@ -71,11 +71,11 @@ void tVekt2kMFD::PublishValue4(double feet) {
   calc_->PublishValue4(feet);
 }
 
-bool tVekt2kMFD::PublishGpsFix(const tNMEAFixAssembly& fix) {
+bool tVekt2kMFD::PublishGpsFix(const tNMEAFixAssembly& fix, tGPSInputSource* source) {
   if (IsSimulatedPositionActive()) return false;
   tNmea2000HostScope lock;
   calc_->PublishGpsFix(fix);
-  return receive_->FeedsOwnFix(fix.Fix.PositionValid != 0);
+  return receive_->FeedsOwnFix(fix.Fix.PositionValid != 0, source);
 }
 
 int16_t tVekt2kMFD::SendWaypoint(const tWaypointRecord& waypoint) {

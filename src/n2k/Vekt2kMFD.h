@@ -17,6 +17,7 @@
 #include "n2k/Vekt2k.h"
 
 struct tNMEAFixAssembly;
+struct tGPSInputSource;
 class tWaypointRecord;
 class tVekt2kAte;
 class tVekt2kMainDeviceRxMFD;
@@ -58,8 +59,9 @@ public:
   // A fix assembled from NMEA 0183 (not published while simulating); true
   // when the unit itself is the selected source of GPS data, or stands in
   // for a chosen source that is quiet, so that its GPS package takes the
-  // fix. Always false while simulating.
-  bool PublishGpsFix(const tNMEAFixAssembly& fix);
+  // fix, and then the source the GPS state is to take with it. Always false
+  // while simulating.
+  bool PublishGpsFix(const tNMEAFixAssembly& fix, tGPSInputSource* source = nullptr);
 
   // Sends, the caller holding the host lock.
   int16_t SendWaypoint(const tWaypointRecord& waypoint);

@@ -144,32 +144,70 @@ bool tVekt2kMainDeviceRx::IsSelectedSource(int32_t selection, const tVekt2kName&
 
 // The position feed.
 
-tVekt2kName tVekt2kMainDeviceRx::FedPositionSource(uint32_t now) const {
+bool tVekt2kMainDeviceRx::ChosenPositionSource(tVekt2kName& chosen) const {
   tVekt2kSelectedSource record;
   bool automatic = false;
-  if (!node_->GetSelectedSource(kPositionSelection, record, automatic)) return kVekt2kNoName;
-  const tVekt2kName own = tVekt2kName::Of(node_->GetOwnName(0));
-  return positionFeed_.Feeding({record.NameLow, record.NameHigh}, own, now);
+  if (!node_->GetSelectedSource(kPositionSelection, record, automatic)) return false;
+  chosen = {record.NameLow, record.NameHigh};
+  return true;
+}
+
+tVekt2kName tVekt2kMainDeviceRx::OwnName() const { return tVekt2kName::Of(node_->GetOwnName(0)); }
+
+tVekt2kName tVekt2kMainDeviceRx::FedPositionSource(uint32_t now) const {
+  tVekt2kName chosen;
+  if (!ChosenPositionSource(chosen)) return kVekt2kNoName;
+  return positionFeed_.Feeding(chosen, OwnName(), now);
+}
+
+bool tVekt2kMainDeviceRx::TakesPositionOf(const tVekt2kName& source, uint32_t now) const {
+  tVekt2kName chosen;
+  if (!ChosenPositionSource(chosen)) return false;
+  const tVekt2kName own = OwnName();
+  return source == positionFeed_.Preferred(chosen, own, now) ||
+         source == positionFeed_.Feeding(chosen, own, now);
 }
 
 void tVekt2kMainDeviceRx::NotePosition(const tVekt2kName& sender, bool valid) {
-  if (valid) positionFeed_.NoteBusPosition(sender, CanGetTimeMs());
+  if (!valid) return;
+  tVekt2kName chosen = kVekt2kNoName;
+  ChosenPositionSource(chosen);
+  positionFeed_.NoteBusPosition(sender, chosen, CanGetTimeMs());
+}
+
+tGPSInputSource tVekt2kMainDeviceRx::TakePositionSource(const tVekt2kName& fed, bool& changed) {
+  const tGPSInputSource source{fed.Value(), positionFeed_.QuietMs(fed, OwnName())};
+  changed = positionFeed_.Take(fed, source.QuietMs);
+  return source;
 }
 
 bool tVekt2kMainDeviceRx::FeedsPosition(const tVekt2kName& sender) {
-  if (FedPositionSource(CanGetTimeMs()) != sender) return false;
-  if (positionFeed_.Take(sender)) node_->DeferAfterSteps([] { N2kInputNewPositionSource(); });
+  if (!TakesPositionOf(sender, CanGetTimeMs())) return false;
+  // The GPS state learns whose the data are, and how long that source may
+  // be quiet, before the data.
+  bool changed = false;
+  const tGPSInputSource source = TakePositionSource(sender, changed);
+  if (changed) node_->DeferAfterSteps([source] { N2kInputPositionSource(source); });
   return true;
 }
 
-bool tVekt2kMainDeviceRx::FeedsOwnFix(bool valid) {
+bool tVekt2kMainDeviceRx::FeedsValues(const tVekt2kName& sender) const {
+  return positionFeed_.Taken(sender) && FedPositionSource(CanGetTimeMs()) == sender;
+}
+
+bool tVekt2kMainDeviceRx::FeedsOwnFix(bool valid, tGPSInputSource* source) {
   const uint32_t now = CanGetTimeMs();
   if (valid) positionFeed_.NoteOwnFix(now);
-  const tVekt2kName own = tVekt2kName::Of(node_->GetOwnName(0));
-  if (FedPositionSource(now) != own) return false;
-  // The serial fix brings its own satellites: nothing to forget.
-  positionFeed_.Take(own);
+  const tVekt2kName own = OwnName();
+  if (!TakesPositionOf(own, now)) return false;
+  bool changed = false;
+  const tGPSInputSource taken = TakePositionSource(own, changed);
+  if (source != nullptr) *source = taken;
   return true;
+}
+
+uint32_t tVekt2kMainDeviceRx::PositionGoneAfterMs(const uint8_t name[8]) const {
+  return positionFeed_.GoneAfterMs(tVekt2kName::Of(N2kNameValue(name)));
 }
 
 // The stores.
@@ -261,7 +299,7 @@ void tVekt2kMainDeviceRx::OnVesselHeading(const N2kVesselHeading& r, const tVekt
   double heading = r.Heading * kAngleUnit;
   if (r.Reference == 1) heading = node_->MagneticToTrue(heading);
   StoreHeading(sender, address, heading);
-  if (FeedsPosition(sender))
+  if (FeedsValues(sender))
     node_->DeferAfterSteps(
         [degrees = heading * kDegreesPerRadian] { N2kInputGpsValue(GetGPSState(), degrees); });
 }

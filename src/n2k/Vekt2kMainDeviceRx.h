@@ -22,6 +22,7 @@
 #include "storage/values/DataIdent.h"
 
 class tVekt2k;
+struct tGPSInputSource;
 
 // Bounds of the stored values.
 inline constexpr double kVekt2kLowestTemperature = -273.15;  // degrees Celsius
@@ -84,18 +85,37 @@ public:
   // The GPS state's position feed (tVekt2kPositionFeed). A position message
   // is noted first; then whether the sender's data feed the GPS state now:
   // the chosen position source, or the one standing in for it while it is
-  // quiet. When the source fed changes to a bus device, the GPS state
-  // forgets the satellites of the one before.
+  // quiet. The GPS state is told whose its data are, and that source's quiet
+  // time, whenever either changes, before the data. Another source is taken
+  // only at a position message (FeedsPosition): its heading, course, speed,
+  // dilutions and satellites (FeedsValues) follow its position, never join
+  // the position of the one before.
   void NotePosition(const tVekt2kName& sender, bool valid);
   bool FeedsPosition(const tVekt2kName& sender);
+  bool FeedsValues(const tVekt2kName& sender) const;
   // The unit's own receiver's fix: noted, and whether it feeds the GPS
-  // state. The caller holds the host lock.
-  bool FeedsOwnFix(bool valid);
+  // state; when it does, the source the GPS state is to take with it. The
+  // caller holds the host lock.
+  bool FeedsOwnFix(bool valid, tGPSInputSource* source = nullptr);
   // The source the GPS state takes now; no choice stored: none. The caller
   // holds the host lock.
   tVekt2kName FedPositionSource(uint32_t now) const;
+  // Whether a valid position of the source is taken now: it is the source
+  // taken now, or the one to take at its next position.
+  bool TakesPositionOf(const tVekt2kName& source, uint32_t now) const;
+  // How long the device of a NAME may send no valid position before the
+  // source selection counts a choice of its own gone (tVekt2kPositionFeed::
+  // GoneAfterMs). The caller holds the host lock.
+  uint32_t PositionGoneAfterMs(const uint8_t name[8]) const;
 
 protected:
+  // The position choice stored; none: false.
+  bool ChosenPositionSource(tVekt2kName& chosen) const;
+  tVekt2kName OwnName() const;
+  // The fed source as the GPS state takes it; changed: it, or its quiet
+  // time, differs from the last taken.
+  tGPSInputSource TakePositionSource(const tVekt2kName& fed, bool& changed);
+
   tVekt2k* node_;
   tVekt2kPositionFeed positionFeed_;
   uint8_t dateTaken_ = 0;

@@ -74,7 +74,7 @@ void tVekt2kMainDeviceRxMFD::OnPositionRapidUpdate(const N2kPositionRapid& r, co
 
 void tVekt2kMainDeviceRxMFD::OnCogSogRapidUpdate(const N2kCogSogRapid& r, const tVekt2kName& sender,
                                                  uint8_t address) {
-  if (FeedsPosition(sender))
+  if (FeedsValues(sender))
     node_->DeferAfterSteps(
         [reference = r.Reference, cog = r.Cog, sog = r.Sog] { N2kInputCOGSOG(reference, cog, sog); });
   tVekt2kMainDeviceRx::OnCogSogRapidUpdate(r, sender, address);
@@ -95,13 +95,14 @@ void tVekt2kMainDeviceRxMFD::OnGnssPositionData(const N2kGnssPosition& r, const 
     data.Method = static_cast<uint8_t>((r.Method & 0x0F) | (r.GnssType << 4));
     data.Dilution = r.Pdop;
     data.GeoidalSeparation = r.GeoidalSeparation;
+    data.Satellites = r.Satellites;
     node_->DeferAfterSteps([data] { N2kInputGNSSPositionData(data); });
   }
   tVekt2kMainDeviceRx::OnGnssPositionData(r, sender, address);
 }
 
 void tVekt2kMainDeviceRxMFD::OnGnssDops(const N2kGnssDops& r, const tVekt2kName& sender, uint8_t) {
-  if (FeedsPosition(sender))
+  if (FeedsValues(sender))
     node_->DeferAfterSteps(
         [h = r.Hdop, v = r.Vdop, t = r.Tdop, mode = r.ActualMode] { N2kInputDOP(h, v, t, mode); });
 }
@@ -117,7 +118,7 @@ void tVekt2kMainDeviceRxMFD::OnBacklightLevel(const N2kPgn65291& r) {
 }
 
 void tVekt2kMainDeviceRxMFD::OnSatellitesInView(const N2kSatellitesInView& r, const tVekt2kName& sender) {
-  if (!FeedsPosition(sender)) return;
+  if (!FeedsValues(sender)) return;
   tN2kSatellitesInView view;
   view.Count = r.Count;
   const int kept = std::min<int>({r.Count, N2kSatellitesInView::kSatellites, kN2kSatelliteCapacity});

@@ -8,21 +8,34 @@ int tVekt2kPositionFeed::IndexOf(const tVekt2kName& name) const {
   return -1;
 }
 
-bool tVekt2kPositionFeed::Sends(const tVekt2kName& name, uint32_t now) const {
-  const int i = IndexOf(name);
-  return i >= 0 && !senders_[i].Valid.Lapsed(now, kPositionQuietMs);
+const tReportInterval* tVekt2kPositionFeed::RhythmOf(const tVekt2kName& source,
+                                                     const tVekt2kName& own) const {
+  if (source == own) return &own_;
+  const int i = IndexOf(source);
+  return i >= 0 ? &senders_[i].Valid : nullptr;
 }
 
-void tVekt2kPositionFeed::NoteBusPosition(const tVekt2kName& sender, uint32_t now) {
+bool tVekt2kPositionFeed::Sends(const tVekt2kName& source, const tVekt2kName& own, uint32_t now) const {
+  const tReportInterval* rhythm = RhythmOf(source, own);
+  return rhythm != nullptr && !rhythm->Lapsed(now, kPositionQuietMs);
+}
+
+void tVekt2kPositionFeed::NoteBusPosition(const tVekt2kName& sender, const tVekt2kName& chosen,
+                                          uint32_t now) {
   int i = IndexOf(sender);
   if (i < 0) {
     if (count_ < kSenders) {
       i = count_++;
     } else {
-      // The one heard longest ago makes room.
-      i = 0;
-      for (int j = 1; j < count_; ++j)
-        if (int32_t(senders_[j].Valid.LastAt - senders_[i].Valid.LastAt) < 0) i = j;
+      // Only when more devices sent positions than the bus has addresses:
+      // the one heard longest ago makes room, never the chosen one nor the
+      // one standing in for it.
+      for (int j = 0; j < count_; ++j) {
+        const tSender& candidate = senders_[j];
+        if (candidate.Name == chosen || (anyTaken_ && candidate.Name == taken_)) continue;
+        if (i < 0 || int32_t(candidate.Valid.LastAt - senders_[i].Valid.LastAt) < 0) i = j;
+      }
+      if (i < 0) return;
     }
     senders_[i] = tSender{sender, {}};
   }
@@ -33,11 +46,18 @@ void tVekt2kPositionFeed::NoteOwnFix(uint32_t now) { own_.Note(now); }
 
 tVekt2kName tVekt2kPositionFeed::Feeding(const tVekt2kName& chosen, const tVekt2kName& own,
                                          uint32_t now) const {
-  if (chosen != own && Sends(chosen, now)) return chosen;
-  if (!own_.Lapsed(now, kPositionQuietMs)) return own;
+  const tVekt2kName preferred = Preferred(chosen, own, now);
+  if (anyTaken_ && taken_ != preferred && Sends(taken_, own, now)) return taken_;
+  return preferred;
+}
+
+tVekt2kName tVekt2kPositionFeed::Preferred(const tVekt2kName& chosen, const tVekt2kName& own,
+                                           uint32_t now) const {
+  if (chosen != own && Sends(chosen, own, now)) return chosen;
+  if (Sends(own, own, now)) return own;
   // Another device stays taken while it sends, so that two of them do not
   // take turns; else the one with the latest valid position.
-  if (anyTaken_ && taken_ != own && Sends(taken_, now)) return taken_;
+  if (anyTaken_ && taken_ != own && Sends(taken_, own, now)) return taken_;
   const tSender* latest = nullptr;
   for (int i = 0; i < count_; ++i) {
     const tSender& sender = senders_[i];
@@ -49,9 +69,22 @@ tVekt2kName tVekt2kPositionFeed::Feeding(const tVekt2kName& chosen, const tVekt2
   return latest != nullptr ? latest->Name : chosen;
 }
 
-bool tVekt2kPositionFeed::Take(const tVekt2kName& fed) {
-  const bool changed = anyTaken_ && fed != taken_;
+uint32_t tVekt2kPositionFeed::QuietMs(const tVekt2kName& source, const tVekt2kName& own) const {
+  const tReportInterval* rhythm = RhythmOf(source, own);
+  return rhythm != nullptr ? rhythm->LapseMs(kPositionQuietMs) : kPositionQuietMs;
+}
+
+uint32_t tVekt2kPositionFeed::GoneAfterMs(const tVekt2kName& device) const {
+  const int i = IndexOf(device);
+  const uint32_t interval = i >= 0 ? senders_[i].Valid.IntervalMs() : 0;
+  const uint32_t longest = interval != 0 ? interval : tReportInterval::kLongestIntervalMs;
+  return longest + longest / 2;
+}
+
+bool tVekt2kPositionFeed::Take(const tVekt2kName& fed, uint32_t quietMs) {
+  const bool changed = !anyTaken_ || fed != taken_ || quietMs != takenQuietMs_;
   taken_ = fed;
+  takenQuietMs_ = quietMs;
   anyTaken_ = true;
   return changed;
 }

@@ -1,15 +1,24 @@
 #pragma once
-// Whose positions the GPS state takes. The chosen position source (the
-// user's pick, the selection's choice or the automatic one) while it sends
-// valid positions; while it is quiet or without a fix, the unit's own
-// receiver when that has a fix, else the bus device that sent a valid
-// position last. The choice itself stays as it is, on the pick page and on
-// the bus, and the chosen source is taken again at its first valid position.
-// So a receiver under a bridge costs neither the user's pick nor the fix,
-// and one that reports every few seconds is not replaced between reports.
+// Whose positions the GPS state takes. The preferred source is the chosen
+// position source (the user's pick, the selection's choice or the automatic
+// one) while it sends valid positions; while it is quiet or without a fix,
+// the unit's own receiver when that has a fix, else the bus device that
+// sent a valid position last, kept while it sends. The preferred source is
+// taken at its next valid position; the one taken before goes on until
+// then, so that the fix never waits for it. The choice itself stays as it
+// is, on the pick page and on the bus. So a receiver under a bridge costs
+// neither the user's pick nor the fix, and one that reports every few
+// seconds is not replaced between reports.
 //
 // A source counts as quiet after kPositionQuietMs without a valid position,
-// or one and a half of its own intervals when it reports less often.
+// or one and a half of its own intervals when it reports less often. The
+// feed hears every valid position, so it is where each source's rhythm is
+// learned, once: it knows every device that sends positions (as many as the
+// address table holds; the chosen one and the one standing in never make
+// room for another) and the unit's own receiver. The GPS state's fix
+// time-out and the navigation state's wait take the fed source's quiet time
+// from here, and the source selection asks here how long a device it chose
+// may be quiet.
 //
 // Owned by the node's receive side and guarded by the NMEA 2000 host lock:
 // the receive handlers hold it, the serial fix takes it.
@@ -18,31 +27,49 @@
 
 #include "kernel/ReportInterval.h"
 #include "n2k/Vekt2kDeviceList.h"
+#include "n2k/stack/AddressTable.h"
 
 class tVekt2kPositionFeed {
 public:
-  // A valid position from a bus device, or from the unit's own receiver.
-  void NoteBusPosition(const tVekt2kName& sender, uint32_t now);
+  static constexpr int kSenders = tN2kAddressTable::kEntries;
+
+  // A valid position from a bus device (the chosen one is never the one
+  // that makes room for a new sender), or from the unit's own receiver.
+  void NoteBusPosition(const tVekt2kName& sender, const tVekt2kName& chosen, uint32_t now);
   void NoteOwnFix(uint32_t now);
-  // The source whose data are taken now, given the chosen one and the
-  // unit's own NAME.
+  // The source to take at its next valid position, given the chosen one
+  // and the unit's own NAME; and the source whose data are taken now: the
+  // one taken last while it sends, until the preferred one is taken.
+  tVekt2kName Preferred(const tVekt2kName& chosen, const tVekt2kName& own, uint32_t now) const;
   tVekt2kName Feeding(const tVekt2kName& chosen, const tVekt2kName& own, uint32_t now) const;
-  // Records the source taken; true when it is another than the last time.
-  bool Take(const tVekt2kName& fed);
+  // How long the source may send no valid position before another stands
+  // in: kPositionQuietMs, or one and a half of its own intervals.
+  uint32_t QuietMs(const tVekt2kName& source, const tVekt2kName& own) const;
+  // How long a bus device may send no valid position before it counts as
+  // gone: one and a half of its own intervals, or, while its rhythm is not
+  // known yet, of the longest interval a sender may have.
+  uint32_t GoneAfterMs(const tVekt2kName& device) const;
+  // Records the source taken and its quiet time; true when either differs
+  // from the last taken, or none was taken before.
+  bool Take(const tVekt2kName& fed, uint32_t quietMs);
+  // Whether the source is the one taken last.
+  bool Taken(const tVekt2kName& source) const { return anyTaken_ && taken_ == source; }
 
 private:
   struct tSender {
     tVekt2kName Name;
     tReportInterval Valid;
   };
-  static constexpr int kSenders = 8;
+  // The rhythm of a source's valid positions; none heard: nullptr.
+  const tReportInterval* RhythmOf(const tVekt2kName& source, const tVekt2kName& own) const;
   int IndexOf(const tVekt2kName& name) const;
-  // Whether the device sent a valid position within its quiet time.
-  bool Sends(const tVekt2kName& name, uint32_t now) const;
+  // Whether the source sent a valid position within its quiet time.
+  bool Sends(const tVekt2kName& source, const tVekt2kName& own, uint32_t now) const;
 
   tSender senders_[kSenders];
   int count_ = 0;
   tReportInterval own_;
   tVekt2kName taken_;
+  uint32_t takenQuietMs_ = 0;
   bool anyTaken_ = false;
 };

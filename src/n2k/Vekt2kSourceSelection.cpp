@@ -8,6 +8,7 @@
 #include "events/PackageEventGenerator.h"
 #include "n2k/Vekt2k.h"
 #include "n2k/Vekt2kEvents.h"
+#include "n2k/Vekt2kMainDeviceRx.h"
 #include "n2k/Vekt2kTask.h"
 
 namespace {
@@ -26,6 +27,11 @@ void PassHook(uint8_t) {
 void TakeOverHook() {
   if (Hooked != nullptr) Hooked->OnTakeOver();
 }
+// The receive side's position feed learns each device's rhythm.
+uint32_t QuietHook(const uint8_t name[8]) {
+  const tVekt2kMainDeviceRx* side = Hooked != nullptr ? GetNmea2000ReceiveSide() : nullptr;
+  return side != nullptr ? side->PositionGoneAfterMs(name) : 0;
+}
 
 int32_t Lookup(const uint8_t* table, size_t size, int32_t key) {
   return key >= 0 && static_cast<size_t>(key) < size ? table[key] : kNotSelectable;
@@ -40,6 +46,7 @@ tVekt2kSourceSelection::~tVekt2kSourceSelection() {
   N2kSourceSelSetChangeHook(nullptr);
   N2kSourceSelSetHook1(nullptr);
   N2kSourceSelSetHook3(nullptr);
+  N2kSourceSelSetQuietHook(nullptr);
   Hooked = nullptr;
 }
 
@@ -59,6 +66,7 @@ void tVekt2kSourceSelection::InstallHooks() {
   N2kSourceSelSetChangeHook(&ChangeHook);
   N2kSourceSelSetHook1(&PassHook);
   N2kSourceSelSetHook3(&TakeOverHook);
+  N2kSourceSelSetQuietHook(&QuietHook);
 }
 
 void tVekt2kSourceSelection::RunReset() {

@@ -61,6 +61,8 @@ const tUpwardHook StackHookEntries[] = {
      [] { return SelectionHas([](tN2kServices& s) { return s.PassHook != nullptr; }); }, kInstaller},
     {"N2kSourceSelSetHook3",
      [] { return SelectionHas([](tN2kServices& s) { return s.TakeOverHook != nullptr; }); }, kInstaller},
+    {"N2kSourceSelSetQuietHook",
+     [] { return SelectionHas([](tN2kServices& s) { return s.QuietHook != nullptr; }); }, kInstaller},
 };
 
 }  // namespace

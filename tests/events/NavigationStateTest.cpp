@@ -112,15 +112,11 @@ TEST_F(NavigationStateTest, ABridgedFixThenTheTimeOut) {
 }
 
 // The fix of a source that reports every 4 s is declared lost only after 8
-// seconds without one: its quiet time (6 s), when another source may take
-// over, and that source's first fix.
+// seconds without one: its quiet time (6 s, as the node learned it), when
+// another source may take over, and that source's first fix.
 TEST_F(NavigationStateTest, AFixFromASourceReportingEveryFourSecondsOutlastsItsQuietTime) {
   tGPSState::ResetForTest();
-  for (int report = 0; report < 3; ++report) {
-    GetGPSState().SetPosition(360000000, -950000000);
-    NavigationClock() += 4000;
-  }
-  ASSERT_EQ(GetGPSState().PositionQuietMs(), 6000u);
+  GetGPSState().TakeSource({0x21, 6000});
   Nav().OnNavigationRecord(Fix(36.0, -95.0));
   tDateTime t;
   for (int second = 0; second < 7; ++second) Nav().OnTimeUpdate(t, t);

@@ -215,59 +215,132 @@ TEST_F(GPSStateTest, GNSSPositionDataFieldsNotAvailableAreNoValues) {
   EXPECT_EQ(state_.ClockSeconds(), SecondsOf(2024, 6, 1, 12));
 }
 
-// A count of satellites in use belongs to the receiver that gave it: once
-// the fix timed out, or the node hands the position to another source, a
-// bus fix without satellites of its own publishes none, not the serial
-// receiver's eight.
-TEST_F(GPSStateTest, ASatelliteCountStaysWithTheSourceThatGaveIt) {
+// Every value the state publishes comes from the source that feeds it now,
+// or from none. A bus device that stood in gave a heading, course and
+// speed, dilutions with a 3D mode and satellites; whichever way it gives
+// way (another bus source taken, the serial receiver taken, or the fix
+// time-out), the next fix, from a receiver that sends only its position
+// data, carries none of them: no heading, no speed, no altitude, no
+// satellites, and as used the count its own position data gave (or 0).
+TEST_F(GPSStateTest, EveryValuePublishedComesFromTheSourceFeedingNowOrFromNone) {
+  constexpr uint64_t kStandIn = 0x21, kReceiver = 0x22, kSerial = 0x23;
+  tGNSSPositionData fix;
+  fix.Latitude = 361000000000000000;
+  fix.Longitude = -959000000000000000;
+  fix.Method = 1;
+  fix.Satellites = 7;
   tGPSAssembledFix serial;
   serial.Fix.Valid = 1;
   serial.Fix.PositionValid = 1;
   serial.Fix.Latitude = 36.1 * kRadiansPerDegree;
   serial.Fix.Longitude = -95.9 * kRadiansPerDegree;
-  serial.SatelliteCount = 9;
   serial.SatellitesUsed = 8;
-  tGNSSPositionData bus;
-  bus.Latitude = 361000000000000000;
-  bus.Longitude = -959000000000000000;
-  bus.Method = 1;
+  tN2kSatellitesInView view;
+  view.Count = 3;
+  for (int i = 0; i < 3; ++i) view.Satellites[i] = {uint8_t(5 + i), 3000, 10000, 4000, 2};
   const struct {
     const char* What;
-    bool TimeOut;
-  } cases[] = {{"after the fix time-out", true}, {"after a change of source", false}};
+    int GivesWay;  // 0 another bus source, 1 the serial receiver, 2 the time-out
+    int16_t Used;
+  } cases[] = {{"another bus source", 0, 5}, {"the serial receiver", 1, 8}, {"the fix time-out", 2, 5}};
   int32_t second = 1;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
-    state_.SetAssembledFix(serial);
-    if (c.TimeOut) {
+    state_.TakeSource({kStandIn, kPositionQuietMs});
+    state_.SetGNSSPositionData(fix);
+    state_.SetCOGSOG(0, 15708, 500);
+    state_.SetHeading(90.0);
+    state_.SetDOP(120, 150, 100, 2);
+    state_.SetSatellitesInView(view);
+    ASSERT_EQ(state_.GetPublishedFix().HeadingValid, 1);
+    ASSERT_EQ(state_.GetPublishedFix().AltitudeValid, 1);
+    ASSERT_GT(state_.GetPublishedFix().SpeedOverGround, 9.0);
+    ASSERT_EQ(state_.GetSatelliteCount(), 3);
+    if (c.GivesWay == 2) {
       Advance(kFixTimeoutMs);
       state_.OnNewUTCTime(kGPSStateStart + second++);
-    } else {
-      state_.ForgetSatellites();
+      EXPECT_EQ(state_.GetPublishedFix().HeadingValid, 0) << "a lost fix has no heading";
     }
     Drain();
-    state_.SetGNSSPositionData(bus);
-    std::vector<tMessageRef> keep;
-    const std::vector<tMsgGPSatUpdate*> broadcasts = Take<tMsgGPSatUpdate>(kMsgGPSatUpdate, keep);
-    ASSERT_FALSE(broadcasts.empty());
-    EXPECT_EQ(broadcasts.back()->SatellitesUsed, 0);
-    EXPECT_EQ(broadcasts.back()->SatelliteCount, 0);
+    if (c.GivesWay == 1) {
+      state_.TakeSource({kSerial, kPositionQuietMs});
+      state_.SetAssembledFix(serial);
+    } else {
+      // After the time-out the same device may come back: still nothing
+      // of what it gave before.
+      state_.TakeSource({c.GivesWay == 2 ? kStandIn : kReceiver, kPositionQuietMs});
+      tGNSSPositionData own = fix;
+      own.Satellites = 5;
+      state_.SetGNSSPositionData(own);
+    }
+    std::vector<tMessageRef> keep = Drain();
+    std::vector<tGPSFix> fixes;
+    std::vector<tMsgGPSatUpdate*> satellites;
+    for (const tMessageRef& m : keep)
+      if (m->number == kMsgGPGPSUpdate)
+        fixes.push_back(MessageAs<tMsgGPGPSUpdate>(m)->Fix);
+      else if (m->number == kMsgGPSatUpdate)
+        satellites.push_back(MessageAs<tMsgGPSatUpdate>(m));
+    ASSERT_FALSE(fixes.empty());
+    EXPECT_EQ(fixes.back().PositionValid, 1);
+    EXPECT_EQ(fixes.back().HeadingValid, 0);
+    EXPECT_EQ(fixes.back().AltitudeValid, 0);
+    EXPECT_EQ(fixes.back().SpeedOverGround, 0.0);
+    ASSERT_FALSE(satellites.empty());
+    EXPECT_EQ(satellites.back()->SatelliteCount, 0);
+    EXPECT_EQ(satellites.back()->SatellitesUsed, c.Used);
+    EXPECT_EQ(satellites.back()->Dops.HorizontalDilution, 0.0f);
+    EXPECT_EQ(satellites.back()->Satellites[0].SatelliteNumber, 0);
     Advance(1000);
   }
 }
 
-// A source that reports every 12 s keeps its fix between its reports once
-// its rhythm is known: the fix time-out waits one and a half intervals.
+// What the source feeding the state stops sending lapses within the fix
+// time-out while its positions go on: a heading given once is published
+// for 10 s, not longer; the same for course and speed, dilutions and
+// satellites.
+TEST_F(GPSStateTest, AValueItsSourceStopsSendingLapsesWithinTheFixTimeOut) {
+  tN2kSatellitesInView view;
+  view.Count = 2;
+  state_.TakeSource({0x21, kPositionQuietMs});
+  state_.SetHeading(180.0);
+  state_.SetCOGSOG(0, 31416, 400);
+  state_.SetDOP(120, 150, 100, 2);
+  state_.SetSatellitesInView(view);
+  for (uint32_t ms = 1000; ms <= 11000; ms += 1000) {
+    Advance(1000);
+    state_.SetPosition(Tenths7(36.1), Tenths7(-95.9));
+    const tGPSFix fix = state_.GetPublishedFix();
+    const bool kept = ms <= kFixTimeoutMs;
+    SCOPED_TRACE(ms);
+    EXPECT_EQ(fix.PositionValid, 1);
+    EXPECT_EQ(fix.HeadingValid, kept ? 1 : 0);
+    EXPECT_EQ(fix.AltitudeValid, kept ? 1 : 0);
+    EXPECT_EQ(fix.SpeedOverGround > 0.0, kept);
+    EXPECT_EQ(state_.GetSatelliteCount(), kept ? 2 : 0);
+  }
+}
+
+// A source that reports every 12 s (quiet time 18 s, as the node learned
+// its rhythm) keeps its fix between its reports: the fix time-out waits its
+// quiet time and a stand-in's first position, 20 s.
 TEST_F(GPSStateTest, ASourceReportingLessOftenThanTheFixTimeOutKeepsItsFixBetweenReports) {
+  state_.TakeSource({0x21, 18000});
+  EXPECT_EQ(state_.PositionQuietMs(), 18000u);
   for (int32_t report = 0; report < 3; ++report) {
     SCOPED_TRACE(report);
     state_.SetPosition(Tenths7(36.1), Tenths7(-95.9));
     Advance(11000);
     state_.OnNewUTCTime(kGPSStateStart + 12 * report + 11);
-    EXPECT_EQ(state_.GetPublishedFix().Valid, report == 0 ? 0 : 1) << "the first gap is not known yet";
+    EXPECT_EQ(state_.GetPublishedFix().Valid, 1);
     Advance(1000);
   }
-  EXPECT_EQ(state_.PositionQuietMs(), 18000u);
+  Advance(7500);
+  state_.OnNewUTCTime(kGPSStateStart + 55);
+  EXPECT_EQ(state_.GetPublishedFix().Valid, 1) << "19.5 s after the last report";
+  Advance(500);
+  state_.OnNewUTCTime(kGPSStateStart + 56);
+  EXPECT_EQ(state_.GetPublishedFix().Valid, 0) << "20 s";
 }
 
 TEST_F(GPSStateTest, SatellitesInViewStoreAndCountAtMost13) {

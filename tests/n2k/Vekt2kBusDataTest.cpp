@@ -8,15 +8,22 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "NodeOnBus.h"
 #include "device/DisplayEmulation.h"
 #include "events/EventGenerator.h"
+#include "events/GPSKV.h"
+#include "events/NmeaSentenceSink.h"
 #include "gps/GPSMessages.h"
 #include "gps/GPSState.h"
 #include "gps/NMEAInput.h"
+#include "gps/NMEAOutput.h"
+#include "gps/NMEATestSupport.h"
 #include "gps/Positions.h"
+#include "gps/SerialServer.h"
 #include "graphics/GraphicsState.h"
 #include "kernel/Maths.h"
 #include "kernel/UnitFactors.h"
@@ -443,6 +450,7 @@ struct PositionSources : BusData {
     bool Second = true;
     bool Serial = true;
     int Every = 1;
+    bool Heading = false;  // the second receiver with a heading, course and speed
   };
   void Second(const tSends& sends) {
     const bool turn = seconds_++ % sends.Every == 0;
@@ -451,13 +459,21 @@ struct PositionSources : BusData {
         Claim(kPeer, PeerName(9));
         Claim(kSecond, PeerName(10));
         if (sends.First && turn) InjectFastPacket(3, 129029, kPeer, Gnss(kFirstLatitude), sequence_++ & 7);
-        if (sends.Second && turn)
+        if (sends.Second && turn) {
+          if (sends.Heading) SendHeadingAndMotion(kSecond);
           InjectFastPacket(3, 129029, kSecond, Gnss(kSecondLatitude), sequence_++ & 7);
+        }
       }
       if (tenth == 5 && sends.Serial) SerialFix();
       Steps(20);
       Keep();
     }
+  }
+  // A true heading of 90 degrees, and a course of 90 degrees at 5 m/s.
+  static constexpr double kHeading = 90.0;
+  void SendHeadingAndMotion(uint8_t address) {
+    Inject(Frame(2, 127250, address, {0, 0x5C, 0x3D, 0xFF, 0x7F, 0xFF, 0x7F, 0xFC}));
+    Inject(Frame(2, 129026, address, {0, 0xFC, 0x5C, 0x3D, 0xF4, 0x01, 0xFF, 0xFF}));
   }
   void SerialFix() {
     tNMEAFixAssembly assembly;
@@ -477,7 +493,9 @@ struct PositionSources : BusData {
     while (Watch->Receive(&message) == kMailOk && message) {
       if (message->number == kMsgGPGPSUpdate) {
         const tGPSFix& fix = MessageAs<tMsgGPGPSUpdate>(message)->Fix;
-        if (fix.PositionValid) Fixes.push_back({n2ktest::Now, fix.Latitude * kDegreesPerRadian});
+        if (fix.PositionValid)
+          Fixes.push_back(
+              {n2ktest::Now, fix.Latitude * kDegreesPerRadian, fix.HeadingValid != 0, fix.SpeedOverGround});
       } else if (message->number == kMsgGPSatUpdate) {
         LastSatellitesUsed = MessageAs<tMsgGPSatUpdate>(message)->SatellitesUsed;
       }
@@ -534,6 +552,8 @@ struct PositionSources : BusData {
   struct tFixSeen {
     uint32_t At;
     double Latitude;
+    bool HeadingValid;
+    double Speed;
   };
   tMailboxRef Watch;
   std::vector<tFixSeen> Fixes;
@@ -599,6 +619,344 @@ TEST_F(PositionSources, AReceiverReportingEveryFourSecondsIsKeptAloneAndBesideTh
   EXPECT_EQ(Announcements(), 0);
 }
 
+// The picked receiver gives positions only; the other one also a heading,
+// a course and a speed. While the picked one is quiet the other stands in,
+// its heading included; once the picked one feeds the position again, the
+// unit shows neither heading nor speed (the heading box says "No data", the
+// vessel is drawn by its course). Picked itself, the other receiver's
+// heading lapses within the fix time-out once it stops, while its positions
+// go on.
+TEST_F(PositionSources, AStandInsHeadingAndSpeedLeaveWithItAndAHeadingThatStopsLapses) {
+  Node->SetSourceFromPage(kPositionSelection, PeerName(9), 0, false);
+  for (int s = 0; s < 5; ++s) Second({.Serial = false, .Heading = true});
+  ASSERT_EQ(Chosen(), PeerName(9));
+  const uint32_t quiet = n2ktest::Now;
+  for (int s = 0; s < 5; ++s) Second({.First = false, .Serial = false, .Heading = true});
+  EXPECT_EQ(SourcesSince(quiet), (std::vector<std::string>{"second"}));
+  ASSERT_FALSE(Fixes.empty());
+  EXPECT_TRUE(Fixes.back().HeadingValid) << "the stand-in's heading is shown while it stands in";
+  EXPECT_GT(Fixes.back().Speed, 9.0);
+  const uint32_t back = n2ktest::Now;
+  for (int s = 0; s < 20; ++s) Second({.Serial = false, .Heading = true});
+  EXPECT_EQ(SourcesSince(back), (std::vector<std::string>{"first"}));
+  for (const tFixSeen& seen : Fixes)
+    if (seen.At > back) {
+      EXPECT_FALSE(seen.HeadingValid) << "at " << seen.At - back << " ms";
+      EXPECT_EQ(seen.Speed, 0.0) << "at " << seen.At - back << " ms";
+    }
+
+  Node->SetSourceFromPage(kPositionSelection, PeerName(10), 0, false);
+  for (int s = 0; s < 5; ++s) Second({.First = false, .Serial = false, .Heading = true});
+  ASSERT_TRUE(Fixes.back().HeadingValid);
+  const uint32_t lastHeading = n2ktest::Now - 1000;  // at the start of the last second
+  for (int s = 0; s < 15; ++s) Second({.First = false, .Serial = false});
+  EXPECT_EQ(SourcesSince(lastHeading), (std::vector<std::string>{"second"}));
+  for (const tFixSeen& seen : Fixes) {
+    if (seen.At > lastHeading + 1000) {
+      EXPECT_EQ(seen.HeadingValid, seen.At - lastHeading <= kFixTimeoutMs) << seen.At - lastHeading;
+    }
+  }
+}
+
+// The position feed's scenarios: one table, the same invariants in every
+// row. The chosen receiver P reports a fix every `Rhythm` seconds and once
+// stops for `Gap` seconds beyond that; beside it, when `Serial`, the unit's
+// own receiver gives a fix every second through the serial server, and
+// `Senders` - 1 more bus devices each send a fix every second, the first of
+// them (C) with a heading and a course and speed. P sends first, so the
+// selection takes it; in the rows `Picked`, the user picks it too. Each
+// source has its own latitude and count of satellites, so whatever the unit
+// shows tells whose it is. The GPS state's epoch and the navigation state
+// run each second, and the unit's RMC and GGA are read then.
+struct tScenario {
+  int Rhythm;  // s
+  bool Serial;
+  int Gap;  // s
+  int Senders;
+  bool Picked;
+};
+
+std::vector<tScenario> ScenariosEvery(int rhythm) {
+  std::vector<tScenario> rows;
+  for (bool serial : {false, true})
+    for (int gap : {2, 5, 60})
+      for (int senders : {1, 8, 9, 20})
+        rows.push_back({rhythm, serial, gap, senders, serial != (senders % 2 == 1)});
+  return rows;
+}
+
+std::string ScenarioName(const testing::TestParamInfo<tScenario>& info) {
+  const tScenario& row = info.param;
+  return std::string(row.Serial ? "Serial" : "NoSerial") + "Gap" + std::to_string(row.Gap) + "Senders" +
+         std::to_string(row.Senders) + (row.Picked ? "Picked" : "Chosen");
+}
+void PrintTo(const tScenario& row, std::ostream* out) {
+  *out << "every " << row.Rhythm << " s, " << ScenarioName({row, 0});
+}
+
+struct PositionScenarios : PositionSources, testing::WithParamInterface<tScenario> {
+  struct tSource {
+    double Latitude;
+    int Rhythm;  // s
+    int16_t Satellites;
+    bool Heading;  // also a heading, and a course and speed
+    uint8_t Address;
+    std::optional<uint32_t> LastValidAt;
+    // How long it may be quiet before another stands in, and how long the
+    // unit may show its values after its last report (the fix time-out).
+    uint32_t QuietMs() const { return std::max<uint32_t>(kPositionQuietMs, Rhythm * 1500u); }
+    uint32_t ShownMs() const { return std::max(kFixTimeoutMs, QuietMs() + kStandInMs); }
+    uint32_t Age() const { return n2ktest::Now - LastValidAt.value_or(0); }
+  };
+  // A choice of the position source that the unit made or took.
+  struct tChange {
+    uint32_t At;
+    int From, To;  // bus devices; -1: the unit itself
+    uint32_t FromQuietFor;
+  };
+  // A message's way through the node, and the test's tenth of a second.
+  static constexpr uint32_t kSlackMs = 200;
+  static constexpr int32_t kStart = 850564800;  // 2026-12-14 12:00:00 UTC
+
+  void SetUp() override {
+    PositionSources::SetUp();
+    tEventGenerator::ResetForTest();
+    tGPSState::ResetForTest();
+    ASSERT_TRUE(GetGPSState().SubscribeFix(1, Watch->Address()));
+    ASSERT_TRUE(GetGPSState().SubscribeSatellites(2, Watch->Address()));
+    const tScenario& row = GetParam();
+    for (int i = 0; i < row.Senders; ++i)
+      Sources.push_back(
+          {25.0 + 0.0001 * i, i == 0 ? row.Rhythm : 1, int16_t(10 + i), i == 1, uint8_t(0x40 + i)});
+    // A few hundred metres apart: farther would be a jump the GPS state
+    // refuses.
+    if (row.Serial) Sources.push_back({25.003, 1, 8, false, 0});
+  }
+  void TearDown() override {
+    SetNmeaSentenceSink(nullptr);
+    PositionSources::TearDown();
+    tGPSState::ResetForTest();
+    tEventGenerator::ResetForTest();
+  }
+  static tGPSKV& Nav() { return EventGenerator().Navigation; }
+  int SerialIndex() const { return GetParam().Serial ? GetParam().Senders : -1; }
+  // The bus device of the position choice; -1: the unit itself.
+  int ChosenDevice() {
+    const tVekt2kName chosen = Chosen();
+    for (int i = 0; i < GetParam().Senders; ++i)
+      if (chosen == PeerName(100 + i)) return i;
+    return -1;
+  }
+  // The source whose data the unit should take while it sends.
+  int Preferred(int device) const { return device >= 0 ? device : SerialIndex(); }
+  int SourceAt(double latitude) const {
+    for (size_t i = 0; i < Sources.size(); ++i)
+      if (std::fabs(Sources[i].Latitude - latitude) < 2e-5) return int(i);
+    return -1;
+  }
+
+  void SendBus(int i) {
+    tSource& source = Sources[i];
+    // Its heading first: values of another source come after its position.
+    if (source.Heading) SendHeadingAndMotion(source.Address);
+    std::vector<uint8_t> gnss = Gnss(source.Latitude);
+    gnss[33] = uint8_t(source.Satellites);
+    InjectFastPacket(3, 129029, source.Address, gnss, sequence_++ & 7);
+    source.LastValidAt = n2ktest::Now;
+  }
+  void SendSerial(int second) {
+    char time[16];
+    std::snprintf(time, sizeof time, "%02d%02d%02d", (12 + second / 3600) % 24, second / 60 % 60,
+                  second % 60);
+    serial_.DispatchSentence(
+        Sentence(std::string("$GPGGA,") + time + ",2500.1800,N,08000.0000,W,1,08,0.9,3.0,M,-25.0,M,,"),
+        kNmeaPort);
+    serial_.DispatchSentence(
+        Sentence(std::string("$GPRMC,") + time + ",A,2500.1800,N,08000.0000,W,0.0,0.0,141226,,"), kNmeaPort);
+    Sources[SerialIndex()].LastValidAt = n2ktest::Now;
+  }
+
+  // Each second: the GPS state's epoch, the navigation state's second, and
+  // what the unit's RMC and GGA say.
+  void Epoch(int second) {
+    GetGPSState().OnNewUTCTime(kStart + second);
+    tDateTime utc;
+    utc.FromSeconds(kStart + second);
+    Nav().OnTimeUpdate(utc, utc);
+    lastFixSource_ = -1;
+    SetNmeaSentenceSink([](const tString& body) { Collected().push_back(body.ToUtf8().Get()); });
+    Collected().clear();
+    Nav().BuildNmeaOutput(kNMEAOutputRMC | kNMEAOutputGGA);
+    SetNmeaSentenceSink(nullptr);
+    if (!checking_) return;
+    ASSERT_EQ(Collected().size(), 2u);
+    const std::vector<std::string> rmc = Fields(Collected()[0]), gga = Fields(Collected()[1]);
+    ASSERT_GE(rmc.size(), 4u);
+    ASSERT_GE(gga.size(), 8u);
+    SCOPED_TRACE(Collected()[0] + " " + Collected()[1]);
+    const bool usable = std::any_of(Sources.begin(), Sources.end(), [](const tSource& source) {
+      return source.LastValidAt && source.Age() <= source.QuietMs();
+    });
+    const tGPSFix published = GetGPSState().GetPublishedFix();
+    if (usable) {
+      EXPECT_EQ(rmc[2], "A") << "no fix while a source has one";
+      EXPECT_NE(gga[6], "0");
+      EXPECT_TRUE(published.Valid && published.PositionValid);
+    }
+    if (published.Valid && published.PositionValid) {
+      const int s = SourceAt(published.Latitude * kDegreesPerRadian);
+      ASSERT_GE(s, 0) << "a position of no source";
+      EXPECT_LE(Sources[s].Age(), Sources[s].ShownMs() + 1000) << "a position kept past its source's time";
+      EXPECT_TRUE(!published.HeadingValid || Sources[s].Heading) << "a heading not of the position's source";
+    }
+    if (rmc[2] == "A") {
+      const double latitude = std::stoi(rmc[3].substr(0, 2)) + std::stod(rmc[3].substr(2)) / 60.0;
+      const int s = SourceAt(latitude);
+      ASSERT_GE(s, 0) << "a position of no source";
+      EXPECT_LE(Sources[s].Age(), Sources[s].ShownMs() + 1000) << "a position kept past its source's time";
+      EXPECT_EQ(gga[7], std::to_string(Sources[s].Satellites)) << "the satellites of another source, or none";
+    }
+  }
+
+  // After each tenth: the choice, and what the GPS state broadcast.
+  void Observe() {
+    const int chosen = ChosenDevice();
+    if (chosen != chosen_) {
+      const uint32_t quietFor = chosen_ >= 0 ? Sources[chosen_].Age() : 0;
+      Changes.push_back({n2ktest::Now, chosen_, chosen, quietFor});
+      chosenAt_ = n2ktest::Now;
+    }
+    const int before = chosen_;
+    chosen_ = chosen;
+    tMessageRef message;
+    while (Watch->Receive(&message) == kMailOk && message) {
+      if (message->number == kMsgGPGPSUpdate) {
+        tNavRecord record;
+        record.Fix = MessageAs<tMsgGPGPSUpdate>(message)->Fix;
+        Nav().OnNavigationRecord(record);
+        lastFixSource_ = -1;
+        if (record.Fix.PositionValid && checking_) Broadcast(record.Fix, before, chosen);
+      } else if (message->number == kMsgGPSatUpdate) {
+        Nav().OnGpsMessage(3, message);
+        if (lastFixSource_ >= 0) {
+          EXPECT_EQ(MessageAs<tMsgGPSatUpdate>(message)->SatellitesUsed, Sources[lastFixSource_].Satellites)
+              << "the satellites of another source, or none";
+        }
+      }
+    }
+    for (const CanFrame& frame : Seen()) Frames.push_back(frame);
+  }
+  void Broadcast(const tGPSFix& fix, int chosenBefore, int chosen) {
+    const int s = SourceAt(fix.Latitude * kDegreesPerRadian);
+    ASSERT_GE(s, 0) << "a position of no source";
+    const tSource& source = Sources[s];
+    SCOPED_TRACE("source " + std::to_string(s));
+    EXPECT_LE(source.Age(), source.QuietMs()) << "a position older than its source's rhythm allows";
+    if (fix.HeadingValid) {
+      EXPECT_TRUE(source.Heading) << "a heading not of the position's source";
+      EXPECT_NEAR(fix.Heading, kHeading, 0.01);
+    }
+    EXPECT_TRUE(fix.SpeedOverGround == 0.0 || source.Heading) << "a speed not of the position's source";
+    // One source at a time: another only once the one fed went quiet, or
+    // the preferred one back at its report.
+    const bool preferred = s == Preferred(chosen) || s == Preferred(chosenBefore);
+    if (fed_ >= 0 && s != fed_) {
+      EXPECT_TRUE(preferred || Sources[fed_].Age() + kSlackMs >= Sources[fed_].QuietMs())
+          << "from source " << fed_ << ", which still sent";
+    }
+    // The chosen source is taken again at its next report.
+    const int wanted = Preferred(chosen);
+    if (wanted >= 0 && Sources[wanted].LastValidAt && *Sources[wanted].LastValidAt > chosenAt_ &&
+        Sources[wanted].Age() + kSlackMs <= Sources[wanted].QuietMs()) {
+      EXPECT_EQ(s, wanted) << "the chosen source sends";
+    }
+    fed_ = s;
+    lastFixSource_ = s;
+  }
+
+  void Run() {
+    const tScenario& row = GetParam();
+    const int warm = 2 * row.Rhythm + 3;  // P's rhythm is known from its third report
+    int nextP = 0, back = -1;
+    uint32_t pickedAt = 0;
+    for (int second = 0; back < 0 || second < back + 2 * row.Rhythm + 12; ++second) {
+      checking_ = second >= warm;
+      const bool sendsP = second == nextP;
+      if (sendsP) {
+        // Its report after the warm-up is its last before the gap.
+        const bool gap = back < 0 && second >= warm + 2;
+        nextP = second + row.Rhythm + (gap ? row.Gap : 0);
+        if (gap) back = nextP;
+      }
+      for (int tenth = 0; tenth < 10; ++tenth) {
+        if (tenth == 0) {
+          Epoch(second);
+          for (const tSource& source : Sources)
+            if (source.Address != 0) Claim(source.Address, PeerName(100 + (source.Address - 0x40)));
+          if (sendsP) SendBus(0);
+          if (second == 1 && row.Picked) {
+            Node->SetSourceFromPage(kPositionSelection, PeerName(100), 0, false);
+            pickedAt = n2ktest::Now;
+          }
+        }
+        // The others from the second second on, so that P is the first
+        // sender with a fix.
+        for (int i = 1; i < row.Senders; ++i)
+          if (second >= 1 && i % 10 == tenth) SendBus(i);
+        if (tenth == 5 && row.Serial) SendSerial(second);
+        Steps(20);
+        Observe();
+        if (HasFatalFailure()) return;
+      }
+    }
+    // One announcement per change; each change was the user's pick, a
+    // sender taken by a unit that had none, or a choice of the selection's
+    // own that had gone quiet past its rhythm.
+    EXPECT_EQ(Announcements(), int(Changes.size()));
+    for (const tChange& change : Changes) {
+      SCOPED_TRACE("a change at " + std::to_string(change.At) + " from " + std::to_string(change.From) +
+                   " to " + std::to_string(change.To));
+      if (row.Picked && change.At > pickedAt) {
+        EXPECT_TRUE(change.To == 0 && change.At <= pickedAt + 1000) << "a picked receiver moved";
+      } else if (change.From >= 0) {
+        const uint32_t rhythm = uint32_t(Sources[change.From].Rhythm) * 1500u;
+        EXPECT_GE(change.FromQuietFor + 1000, std::max<uint32_t>(10000, rhythm))
+            << "moved while it still sent";
+      }
+    }
+  }
+
+  static std::vector<std::string>& Collected() {
+    static std::vector<std::string> sentences;
+    return sentences;
+  }
+  static std::vector<std::string> Fields(const std::string& sentence) {
+    std::vector<std::string> fields;
+    std::stringstream text(sentence);
+    for (std::string field; std::getline(text, field, ',');) fields.push_back(field);
+    return fields;
+  }
+
+  std::vector<tSource> Sources;
+  std::vector<tChange> Changes;
+  tSerialServer serial_;
+  bool checking_ = false;
+  int chosen_ = -1;
+  uint32_t chosenAt_ = 0;
+  int fed_ = -1;
+  int lastFixSource_ = -1;
+};
+
+TEST_P(PositionScenarios, EveryValueShownIsTheFedSourcesWithinItsRhythmAndEachChoiceIsAnnouncedOnce) {
+  Run();
+}
+
+INSTANTIATE_TEST_SUITE_P(Every1s, PositionScenarios, testing::ValuesIn(ScenariosEvery(1)), ScenarioName);
+INSTANTIATE_TEST_SUITE_P(Every4s, PositionScenarios, testing::ValuesIn(ScenariosEvery(4)), ScenarioName);
+INSTANTIATE_TEST_SUITE_P(Every6s, PositionScenarios, testing::ValuesIn(ScenariosEvery(6)), ScenarioName);
+INSTANTIATE_TEST_SUITE_P(Every12s, PositionScenarios, testing::ValuesIn(ScenariosEvery(12)), ScenarioName);
+INSTANTIATE_TEST_SUITE_P(Every20s, PositionScenarios, testing::ValuesIn(ScenariosEvery(20)), ScenarioName);
+
 TEST_F(BusData, TheDataValuesOfASelectedItemComeFromTheChosenSource) {
   Send(129025, Hex("80969800 80969800"));
   tNMEAFixAssembly assembly;
@@ -609,14 +967,18 @@ TEST_F(BusData, TheDataValuesOfASelectedItemComeFromTheChosenSource) {
   tDataIdent latitude;
   latitude.DataType = 2;
   uint8_t instance = 9;
-  tVekt2kHost& host = GetVekt2kHost();
-  tNmea2000HostScope lock;
-  const tDeviceDataIdent any(tDeviceIdent(), latitude);
-  EXPECT_EQ(host.FindSelectedSource(any, latitude, instance).Readings.Get(latitude).Value, 0.3);
+  auto item = [&] {
+    tNmea2000HostScope lock;
+    const tDeviceDataIdent any(tDeviceIdent(), latitude);
+    return GetVekt2kHost().FindSelectedSource(any, latitude, instance).Readings.Get(latitude).Value;
+  };
+  EXPECT_EQ(item(), 0.3);
   EXPECT_EQ(instance, 0);
+  // The chosen source's items from its next position on, as the fix's.
   SelectPeerAsPosition();
-  EXPECT_NEAR(host.FindSelectedSource(any, latitude, instance).Readings.Get(latitude).Value,
-              kRadiansPerDegree, 1e-12);
+  EXPECT_EQ(item(), 0.3);
+  Send(129025, Hex("80969800 80969800"));
+  EXPECT_NEAR(item(), kRadiansPerDegree, 1e-12);
 }
 
 TEST(LocalDateAndTime, WrapsAtMidnightBothWays) {

@@ -331,6 +331,7 @@ TEST_F(Vekt2kNode, EveryStackHookIsRegisteredAndInstalledOnceTheTaskHasMadeTheNo
       "N2kSourceSelSetChangeHook",
       "N2kSourceSelSetHook1",
       "N2kSourceSelSetHook3",
+      "N2kSourceSelSetQuietHook",
   };
   const std::vector<tUpwardHookState> states = UpwardHookStates();
   for (const char* name : names) {

@@ -117,6 +117,10 @@ using N2kParamGroupHook = uint8_t (*)(uint16_t param);  // 255 any
 using N2kSelChangeHook = void (*)(uint16_t kind, uint8_t found, uint8_t address);
 using N2kSelPassHook = void (*)(uint8_t aborted);
 using N2kSelTakeOverHook = void (*)();
+// How long the device of a NAME may send no valid position before a
+// position choice the selection made itself counts as gone; 0 (none
+// installed): kPositionLapseMs alone.
+using N2kSelQuietHook = uint32_t (*)(const uint8_t name[8]);
 
 // The services together.
 void N2kServicesInit();
@@ -155,6 +159,7 @@ bool N2kSourceSelQuery(uint8_t code, uint8_t value);
 void N2kSourceSelSetChangeHook(N2kSelChangeHook hook);
 void N2kSourceSelSetHook1(N2kSelPassHook hook);
 void N2kSourceSelSetHook3(N2kSelTakeOverHook hook);
+void N2kSourceSelSetQuietHook(N2kSelQuietHook hook);
 // Reports of the node's receive handlers: the unpacked message and its
 // sender.
 void N2kSourceSelHeading(const N2kVesselHeading* record, uint8_t sender);

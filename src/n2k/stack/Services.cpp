@@ -215,3 +215,4 @@ bool N2kSourceSelQuery(uint8_t code, uint8_t value) {
 void N2kSourceSelSetChangeHook(N2kSelChangeHook hook) { ActiveN2kStack().Services().ChangeHook = hook; }
 void N2kSourceSelSetHook1(N2kSelPassHook hook) { ActiveN2kStack().Services().PassHook = hook; }
 void N2kSourceSelSetHook3(N2kSelTakeOverHook hook) { ActiveN2kStack().Services().TakeOverHook = hook; }
+void N2kSourceSelSetQuietHook(N2kSelQuietHook hook) { ActiveN2kStack().Services().QuietHook = hook; }

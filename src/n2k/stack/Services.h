@@ -11,7 +11,6 @@
 
 #include <cstdint>
 
-#include "kernel/ReportInterval.h"
 #include "n2k/stack/N2kServices.h"
 
 class tN2kStack;
@@ -61,6 +60,7 @@ public:
   N2kSelChangeHook ChangeHook = nullptr;
   N2kSelPassHook PassHook = nullptr;
   N2kSelTakeOverHook TakeOverHook = nullptr;
+  N2kSelQuietHook QuietHook = nullptr;
 
   // True while no service is inside an exchange: no parameter command or
   // query waits for its answer, no action or verification is counted down,
@@ -249,14 +249,16 @@ private:
   uint16_t kindCount_ = 0;
   tKind kinds_[kMostEntries];
   tCandidate candidates_[kMostCandidates] = {};
-  // Each kind's choice as watched for its lapse: its NAME as last seen, the
-  // rhythm of its valid data (restarted when the choice is taken), whether
-  // the selection made the choice itself (in a pass, or by taking the first
-  // sender with valid data) rather than the node or another display, and
-  // the last other sender with valid data of the kind; by the stack's clock.
+  // Each kind's choice as watched for its lapse: its NAME as last seen,
+  // when it last gave valid data (or was taken), whether the selection made
+  // the choice itself (in a pass, or by taking the first sender with valid
+  // data) rather than the node or another display, and the last other
+  // sender with valid data of the kind; by the stack's clock. How long the
+  // choice may be quiet, the node tells (QuietHook): it learns each
+  // device's rhythm from every valid position.
   struct tChoiceWatch {
     uint8_t Name[8] = {};
-    tReportInterval Valid;
+    uint32_t ValidAt = 0;
     bool OwnChoice = false;
     bool OtherHeard = false;
     uint8_t OtherAddress = 0;

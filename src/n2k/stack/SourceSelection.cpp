@@ -58,8 +58,8 @@ constexpr uint8_t kVerifyNext = 2;
 constexpr uint8_t kTicksPerAddress = 8;
 
 // A device the selection chose for position by itself that gives no valid
-// position for as long as the GPS waits for a fix, or for one and a half of
-// its own intervals when it reports less often, is replaced: by the last
+// position for as long as the GPS waits for a fix, or for as long as the
+// node says its rhythm allows when that is longer, is replaced: by the last
 // other sender with valid positions, else by the unit itself. The node
 // feeds the GPS from another source with a fix meanwhile; a device the user
 // picked stays chosen, however long it is quiet.
@@ -383,15 +383,15 @@ void tN2kServices::StepLapses() {
     if (std::memcmp(watch.Name, kind.Name, 8) != 0) {
       // A new choice has its whole time to show valid data.
       std::memcpy(watch.Name, kind.Name, 8);
-      watch.Valid.Restart(now);
+      watch.ValidAt = now;
       watch.OtherHeard = false;
       continue;
     }
-    if (CodeOf(k) != kPositionCode || !watch.OwnChoice || !HasName(kind) || IsOwnName(kind.Name) ||
-        !watch.Valid.Lapsed(now, kPositionLapseMs))
-      continue;
-    const bool otherSinceChoice = watch.OtherHeard && int32_t(watch.OtherAt - watch.Valid.LastAt) > 0;
-    watch.Valid.Restart(now);
+    if (CodeOf(k) != kPositionCode || !watch.OwnChoice || !HasName(kind) || IsOwnName(kind.Name)) continue;
+    const uint32_t quiet = QuietHook != nullptr ? QuietHook(kind.Name) : 0;
+    if (now - watch.ValidAt <= std::max(kPositionLapseMs, quiet)) continue;
+    const bool otherSinceChoice = watch.OtherHeard && int32_t(watch.OtherAt - watch.ValidAt) > 0;
+    watch.ValidAt = now;
     // A choice the node has since replaced in the parameter (the automatic
     // choice, the unit itself) is no longer the selection's to move.
     if (!ParamHoldsChoice(k)) continue;
@@ -690,7 +690,7 @@ void tN2kServices::Report(uint8_t code, uint8_t sender, uint8_t instance, bool v
   tKind& kind = kinds_[k];
   tChoiceWatch& watch = watches_[k];
   if (valid && sender == kind.Address && std::memcmp(watch.Name, kind.Name, 8) == 0) {
-    watch.Valid.Note(stack_.CanGetTimeMs());
+    watch.ValidAt = stack_.CanGetTimeMs();
   } else if (valid) {
     watch.OtherHeard = true;
     watch.OtherAddress = sender;
