@@ -191,6 +191,7 @@ void tGPSState::OnNewUTCTime(int32_t seconds) {
 
 void tGPSState::BroadcastLostFix() {
   published_.Valid = 0;
+  published_.HeadingValid = 0;
   published_.PositionValid = 0;
   published_.AltitudeValid = 0;
   published_.Differential = 0;

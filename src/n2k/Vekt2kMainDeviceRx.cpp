@@ -163,9 +163,7 @@ tVekt2kName tVekt2kMainDeviceRx::FedPositionSource(uint32_t now) const {
 bool tVekt2kMainDeviceRx::TakesPositionOf(const tVekt2kName& source, uint32_t now) const {
   tVekt2kName chosen;
   if (!ChosenPositionSource(chosen)) return false;
-  const tVekt2kName own = OwnName();
-  return source == positionFeed_.Preferred(chosen, own, now) ||
-         source == positionFeed_.Feeding(chosen, own, now);
+  return positionFeed_.Takes(source, chosen, OwnName(), now);
 }
 
 void tVekt2kMainDeviceRx::NotePosition(const tVekt2kName& sender, bool valid) {
@@ -175,19 +173,17 @@ void tVekt2kMainDeviceRx::NotePosition(const tVekt2kName& sender, bool valid) {
   positionFeed_.NoteBusPosition(sender, chosen, CanGetTimeMs());
 }
 
-tGPSInputSource tVekt2kMainDeviceRx::TakePositionSource(const tVekt2kName& fed, bool& changed) {
-  const tGPSInputSource source{fed.Value(), positionFeed_.QuietMs(fed, OwnName())};
-  changed = positionFeed_.Take(fed, source.QuietMs);
-  return source;
+tGPSInputSource tVekt2kMainDeviceRx::SourceOf(const tVekt2kName& fed) const {
+  return {fed.Value(), positionFeed_.QuietMs(fed, OwnName())};
 }
 
 bool tVekt2kMainDeviceRx::FeedsPosition(const tVekt2kName& sender) {
   if (!TakesPositionOf(sender, CanGetTimeMs())) return false;
   // The GPS state learns whose the data are, and how long that source may
   // be quiet, before the data.
-  bool changed = false;
-  const tGPSInputSource source = TakePositionSource(sender, changed);
-  if (changed) node_->DeferAfterSteps([source] { N2kInputPositionSource(source); });
+  const tGPSInputSource source = SourceOf(sender);
+  if (positionFeed_.Take(sender, source.QuietMs))
+    node_->DeferAfterSteps([source] { N2kInputPositionSource(source); });
   return true;
 }
 
@@ -200,8 +196,9 @@ bool tVekt2kMainDeviceRx::FeedsOwnFix(bool valid, tGPSInputSource* source) {
   if (valid) positionFeed_.NoteOwnFix(now);
   const tVekt2kName own = OwnName();
   if (!TakesPositionOf(own, now)) return false;
-  bool changed = false;
-  const tGPSInputSource taken = TakePositionSource(own, changed);
+  // The serial server hands the source to the GPS state with every fix.
+  const tGPSInputSource taken = SourceOf(own);
+  positionFeed_.Take(own, taken.QuietMs);
   if (source != nullptr) *source = taken;
   return true;
 }

@@ -100,8 +100,8 @@ public:
   // The source the GPS state takes now; no choice stored: none. The caller
   // holds the host lock.
   tVekt2kName FedPositionSource(uint32_t now) const;
-  // Whether a valid position of the source is taken now: it is the source
-  // taken now, or the one to take at its next position.
+  // Whether a valid position of the source is taken now
+  // (tVekt2kPositionFeed::Takes).
   bool TakesPositionOf(const tVekt2kName& source, uint32_t now) const;
   // How long the device of a NAME may send no valid position before the
   // source selection counts a choice of its own gone (tVekt2kPositionFeed::
@@ -112,9 +112,8 @@ protected:
   // The position choice stored; none: false.
   bool ChosenPositionSource(tVekt2kName& chosen) const;
   tVekt2kName OwnName() const;
-  // The fed source as the GPS state takes it; changed: it, or its quiet
-  // time, differs from the last taken.
-  tGPSInputSource TakePositionSource(const tVekt2kName& fed, bool& changed);
+  // The fed source as the GPS state takes it: its NAME and quiet time.
+  tGPSInputSource SourceOf(const tVekt2kName& fed) const;
 
   tVekt2k* node_;
   tVekt2kPositionFeed positionFeed_;

@@ -51,6 +51,11 @@ tVekt2kName tVekt2kPositionFeed::Feeding(const tVekt2kName& chosen, const tVekt2
   return preferred;
 }
 
+bool tVekt2kPositionFeed::Takes(const tVekt2kName& source, const tVekt2kName& chosen, const tVekt2kName& own,
+                                uint32_t now) const {
+  return source == Preferred(chosen, own, now) || (Taken(source) && Sends(source, own, now));
+}
+
 tVekt2kName tVekt2kPositionFeed::Preferred(const tVekt2kName& chosen, const tVekt2kName& own,
                                            uint32_t now) const {
   if (chosen != own && Sends(chosen, own, now)) return chosen;

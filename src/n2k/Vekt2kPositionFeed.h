@@ -42,6 +42,10 @@ public:
   // one taken last while it sends, until the preferred one is taken.
   tVekt2kName Preferred(const tVekt2kName& chosen, const tVekt2kName& own, uint32_t now) const;
   tVekt2kName Feeding(const tVekt2kName& chosen, const tVekt2kName& own, uint32_t now) const;
+  // Whether a valid position of the source is taken now: it is the
+  // preferred one, or the one taken last while it sends.
+  bool Takes(const tVekt2kName& source, const tVekt2kName& chosen, const tVekt2kName& own,
+             uint32_t now) const;
   // How long the source may send no valid position before another stands
   // in: kPositionQuietMs, or one and a half of its own intervals.
   uint32_t QuietMs(const tVekt2kName& source, const tVekt2kName& own) const;
