@@ -58,6 +58,10 @@ constexpr tScheduleRow kSchedule[] = {
 };
 
 constexpr int32_t kRecord168 = 168;
+// Declination changes slowly with position, and each save writes record 168
+// to the store: the fix is kept for the next run once it is this far from
+// the kept position in latitude or longitude (at most 6 nautical miles).
+constexpr double kMagneticPositionMoved = 0.1 * kRadiansPerDegree;
 constexpr const char* kSerialVariable = "EMU_N2K_SERIAL";
 
 constexpr uint16_t kNmea2000Version = 1301;
@@ -501,15 +505,40 @@ void tVekt2k::RefreshMagneticModel() {
   const bool fix = tPackageEventGenerator().GetFixAndDate(position, seconds);
   LockNmea2000Host();
   if (fix) {
-    MagneticModelSetTime(magneticModel_, seconds);
+    lastFix_ = position;
+    lastFixSeconds_ = seconds;
+    hadFix_ = true;
+    KeepMagneticPosition(position, seconds);
+  } else if (hadFix_) {
+    // The position answered without a fix is not one (before the first fix
+    // it is the one restored at start-up): the model stays at the last fix
+    // and its time, so the declination does not move when the fix is lost.
+    position = lastFix_;
+    seconds = lastFixSeconds_;
   } else {
-    // No fix: the position record 168 keeps, at its time.
+    // No fix yet in this run: where and when record 168 last kept one.
     position = tLatLon{settings_.MagneticLatitude, settings_.MagneticLongitude};
-    MagneticModelSetTime(magneticModel_, static_cast<int32_t>(settings_.MagneticModelTime));
+    seconds = static_cast<int32_t>(settings_.MagneticModelTime);
   }
+  MagneticModelSetTime(magneticModel_, seconds);
   MagneticModelSetPosition(magneticModel_, position);
   declination_.store(magneticModel_.Declination, std::memory_order_relaxed);
   UnlockNmea2000Host();
+}
+
+void tVekt2k::KeepMagneticPosition(const tLatLon& fix, int32_t seconds) {
+  if (!std::isfinite(fix.latitude) || !std::isfinite(fix.longitude)) return;
+  const double latitudeMoved = std::fabs(fix.latitude - settings_.MagneticLatitude);
+  const double longitudeMoved =
+      std::fabs(std::remainder(fix.longitude - settings_.MagneticLongitude, kTwoPi));
+  // A kept position that is no number is never within, so it is replaced.
+  if (latitudeMoved <= kMagneticPositionMoved && longitudeMoved <= kMagneticPositionMoved) return;
+  settings_.MagneticLatitude = fix.latitude;
+  settings_.MagneticLongitude = fix.longitude;
+  // With the fix's time, the next run without a fix starts from the
+  // declination this fix gave.
+  settings_.MagneticModelTime = static_cast<uint32_t>(seconds);
+  SaveSettings();
 }
 
 double tVekt2k::GetMagneticVariation() const {

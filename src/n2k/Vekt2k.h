@@ -198,15 +198,17 @@ public:
                            bool& automatic) const;
 
   // Magnetic variation: automatic (the model's declination at the unit's
-  // fix and date when valid, at record 168's position otherwise) or the
+  // fix and date when valid; without a fix at the last fix of this run and
+  // its date, before any at the position and time record 168 kept) or the
   // manual one of the unit options. No lock: any thread, any lock held.
   double MagneticToTrue(double radians) const;
   double TrueToMagnetic(double radians) const;
   double GetMagneticVariation() const;
   double AutomaticDeclination() const { return declination_.load(std::memory_order_relaxed); }
   // Sets the model from the unit's fix and date; the step does it with the
-  // calculated data. Takes the host lock after reading the fix: not to be
-  // called with the host lock held.
+  // calculated data. A fix that has moved away from record 168's position
+  // is saved there for the next run. Takes the host lock after reading the
+  // fix: not to be called with the host lock held.
   void RefreshMagneticModel();
 
   // Requests.
@@ -309,6 +311,8 @@ private:
   void AcknowledgeUnsupported(const N2kMsg& message, const N2kGroupFunction& request);
   void SendIfPending(uint8_t& destination, uint32_t pgn);
   void RunSchedule();
+  // Under the host lock.
+  void KeepMagneticPosition(const tLatLon& fix, int32_t seconds);
 
   // Management records (the stack keeps pointers to them).
   N2kGroupFunction groupReply_;
@@ -336,6 +340,10 @@ private:
   tDataSourceTable sources_;
   tMagneticModel magneticModel_;
   std::atomic<double> declination_{0.0};
+  // The last fix of this run and its time, under the host lock.
+  bool hadFix_ = false;
+  tLatLon lastFix_;
+  int32_t lastFixSeconds_ = 0;
   tVekt2kNetworkSettings settings_;
   std::atomic<bool> commitPending_{false};
   uint8_t claimWait_ = 0;

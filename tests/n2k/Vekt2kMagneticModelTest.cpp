@@ -1,0 +1,163 @@
+// The node's magnetic model while the unit's fix comes and goes, and across
+// a restart of the unit without a fix: every angle the node converts between
+// true and magnetic keeps the declination of the last fix, not the one at
+// 0° N 0° E.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <utility>
+
+#include "NodeOnBus.h"
+#include "events/EventGenerator.h"
+#include "gps/MagneticModel.h"
+#include "kernel/DateTime.h"
+#include "kernel/Maths.h"
+
+namespace {
+
+constexpr double kBostonLatitude = 42.35;
+constexpr double kBostonLongitude = -71.05;
+
+// 2025-06-01, inside the model's life.
+int32_t FixSeconds() {
+  tDateTime date;
+  date.Year = 2025;
+  date.Month = 6;
+  date.Day = 1;
+  return date.ToSeconds();
+}
+
+double DeclinationDegreesAt(double latitude, double longitude) {
+  tMagneticModel model;
+  MagneticModelSetTimeAndPosition(model, FixSeconds(),
+                                  tLatLon{latitude * kRadiansPerDegree, longitude * kRadiansPerDegree});
+  return model.Declination * kDegreesPerRadian;
+}
+
+struct Vekt2kMagneticModel : n2ktest::NodeOnBus {
+  void TearDown() override {
+    // The navigation state is the process's: the suite's next case starts
+    // without a fix.
+    {
+      tEventGenerator& generator = EventGenerator();
+      tLockScope lock(generator.Lock);
+      generator.Navigation.Current.Fix = tGPSFix();
+      generator.Navigation.UtcDate = tDateTime();
+    }
+    NodeOnBus::TearDown();
+  }
+  // The navigation state's vessel, a fix or (valid false) only a position
+  // without one, as it answers before the first fix of a run.
+  static void SetVessel(double latitude, double longitude, bool valid) {
+    tEventGenerator& generator = EventGenerator();
+    tLockScope lock(generator.Lock);
+    tGPSFix& fix = generator.Navigation.Current.Fix;
+    fix.Valid = fix.PositionValid = valid ? 1 : 0;
+    fix.Latitude = latitude * kRadiansPerDegree;
+    fix.Longitude = longitude * kRadiansPerDegree;
+    generator.Navigation.UtcDate.FromSeconds(FixSeconds());
+  }
+  // Steps enough for the calculated data to run at least once, each
+  // followed by the task's commit of record 168; answers how many commits
+  // wrote.
+  int RunCalculatedData() {
+    int commits = 0;
+    for (int i = 0; i < 53; ++i) {
+      Steps(1);
+      if (Node->CommitSettings()) ++commits;
+    }
+    return commits;
+  }
+  double DeclinationDegrees() const { return Node->AutomaticDeclination() * kDegreesPerRadian; }
+  // A new run of the program over the same store file.
+  void Restart() {
+    Recorder.reset();
+    GetVekt2kHost().ResetForTest();
+    PersistantStore.ResetForTest();
+    DataStorage.ResetForTest();
+    DataStorage.Start();
+    AttachBus();
+    GetVekt2kHost().Start();
+    Node = GetNmea2000Node();
+    ASSERT_NE(Node, nullptr);
+    Recorder = std::make_unique<n2ktest::tSignalRecorder>(Signals);
+  }
+};
+
+TEST_F(Vekt2kMagneticModel, ALostFixKeepsTheLastFixsDeclination) {
+  const double boston = DeclinationDegreesAt(kBostonLatitude, kBostonLongitude);
+  ASSERT_LT(boston, -12.0);
+  ASSERT_LT(boston - DeclinationDegreesAt(0.0, 0.0), -8.0) << "the fixture must tell the two apart";
+  SetVessel(kBostonLatitude, kBostonLongitude, true);
+  RunCalculatedData();
+  ASSERT_NEAR(DeclinationDegrees(), boston, 1e-9);
+  // The fix is lost; what the navigation state still answers is no fix.
+  for (const auto& [latitude, longitude] :
+       {std::pair{kBostonLatitude, kBostonLongitude}, std::pair{0.0, 0.0}}) {
+    SCOPED_TRACE(testing::Message() << "answered without a fix: " << latitude << ", " << longitude);
+    SetVessel(latitude, longitude, false);
+    RunCalculatedData();
+    EXPECT_NEAR(DeclinationDegrees(), boston, 1e-9);
+    // A true heading of 90° reads 104 M as it did with the fix.
+    EXPECT_NEAR(Node->TrueToMagnetic(kHalfPi) * kDegreesPerRadian, 90.0 - boston, 1e-9);
+  }
+  // A fix elsewhere moves the model again.
+  SetVessel(38.7, -9.2, true);
+  RunCalculatedData();
+  EXPECT_NEAR(DeclinationDegrees(), DeclinationDegreesAt(38.7, -9.2), 1e-9);
+}
+
+TEST_F(Vekt2kMagneticModel, AfterARestartWithoutAFixTheLastFixsDeclinationHolds) {
+  // A boat drifting a few metres at a time off Boston, then the fix is lost
+  // and the unit is switched off.
+  for (int i = 0; i < 20; ++i) {
+    SetVessel(kBostonLatitude + i * 1e-5, kBostonLongitude + i * 1e-5, true);
+    RunCalculatedData();
+  }
+  const double lastFix = DeclinationDegrees();
+  SetVessel(kBostonLatitude, kBostonLongitude, false);
+  RunCalculatedData();
+  Restart();
+  // The new run has no fix; the navigation state answers a position of its
+  // own, which is not one.
+  SetVessel(10.0, 10.0, false);
+  EXPECT_NEAR(DeclinationDegrees(), lastFix, 0.05) << "as the node starts";
+  RunCalculatedData();
+  EXPECT_NEAR(DeclinationDegrees(), lastFix, 0.05) << "after its calculated data";
+}
+
+TEST_F(Vekt2kMagneticModel, RecordTheLastPositionOnlyWhenTheFixHasMovedAway) {
+  struct tCase {
+    const char* What;
+    double Latitude;
+    double Longitude;
+    int Commits;  // of record 168, over the calculated data that sees it
+  };
+  const tCase cases[] = {
+      {"the first fix, the record holding 0,0", kBostonLatitude, kBostonLongitude, 1},
+      {"a few metres on", kBostonLatitude + 3e-5, kBostonLongitude, 0},
+      {"a few metres on again", kBostonLatitude + 3e-5, kBostonLongitude - 3e-5, 0},
+      {"back where it was recorded", kBostonLatitude, kBostonLongitude, 0},
+      {"half a degree north", kBostonLatitude + 0.5, kBostonLongitude, 1},
+      {"then half a degree west", kBostonLatitude + 0.5, kBostonLongitude - 0.5, 1},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    SetVessel(c.Latitude, c.Longitude, true);
+    EXPECT_EQ(RunCalculatedData(), c.Commits);
+  }
+  // Many fixes close together write nothing more, nor does losing the fix.
+  int commits = 0;
+  for (int i = 0; i < 30; ++i) {
+    SetVessel(kBostonLatitude + 0.5 + i * 1e-5, kBostonLongitude - 0.5, true);
+    commits += RunCalculatedData();
+  }
+  SetVessel(kBostonLatitude + 0.5, kBostonLongitude - 0.5, false);
+  commits += RunCalculatedData();
+  EXPECT_EQ(commits, 0);
+  EXPECT_NEAR(Node->GetSettings().MagneticLatitude * kDegreesPerRadian, kBostonLatitude + 0.5, 1e-9);
+  EXPECT_NEAR(Node->GetSettings().MagneticLongitude * kDegreesPerRadian, kBostonLongitude - 0.5, 1e-9);
+}
+
+}  // namespace
