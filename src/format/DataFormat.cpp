@@ -76,6 +76,9 @@ void FormatDataValue(tFormattedValue& result, const tFormatOptions& options, uin
   // The value text is a measurement (a number or an angle): one the unit
   // does not have reads as no data, never as the number left behind.
   bool measurement = false;
+  // The value text is made from the reading's number: a reading that holds
+  // no value (no source gave one) reads as no data too.
+  bool fromReading = false;
 
   auto number = [&]() {
     result.ValueText = NumberText(v, digits, decimals);
@@ -201,11 +204,16 @@ void FormatDataValue(tFormattedValue& result, const tFormatOptions& options, uin
     case 28: {
       tLockScope lock(EventGenerator().Lock);
       const tGPSKV& nav = EventGenerator().Navigation;
-      if (options.UseNavigationDate)
+      if (options.UseNavigationDate) {
         result.ValueText = nav.CurrentDate.FormatDate(options.DateOrder, unitClass == 22);
-      else
-        result.ValueText = CalendarTime(v).FormatDate(options.DateOrder, true);
-      valid = nav.ClockKnown;
+        valid = nav.ClockKnown;
+      } else {
+        // The sources keep a date as days since 2000; the reading's own
+        // validity says whether it is today's.
+        result.ValueText = CalendarTime(v * kDateItemDaySeconds).FormatDate(options.DateOrder, true);
+        valid = valid && nav.ClockKnown;
+        fromReading = true;
+      }
       result.LayoutKind = 2;
       break;
     }
@@ -213,6 +221,7 @@ void FormatDataValue(tFormattedValue& result, const tFormatOptions& options, uin
       result.ValueText = FormatDoubleClamped(v, digits, 2);
       result.LayoutKind = 2;
       placeholderFinal = true;
+      fromReading = true;
       break;
     case 24:
     case 25:
@@ -222,6 +231,7 @@ void FormatDataValue(tFormattedValue& result, const tFormatOptions& options, uin
     case 26:
       result.ValueText = FormatDoubleClamped(v, 5, 3);
       placeholderFinal = true;
+      fromReading = true;
       break;
     case 27:
       result.LayoutKind = 1;
@@ -240,6 +250,7 @@ void FormatDataValue(tFormattedValue& result, const tFormatOptions& options, uin
         uint8_t flag = 0;
         FormatPosition(context, position, line1, line2, line3, flag, 32, context.Kind);
         result.ValueText = type == 2 ? line1 : line2;
+        fromReading = true;
       } else if (type == 7) {
         // empty
       } else if (type == 10) {
@@ -256,8 +267,10 @@ void FormatDataValue(tFormattedValue& result, const tFormatOptions& options, uin
         result.Destination = 1;
       } else if (type == 114) {
         result.ValueText = DataFormatPhrase(v == 0.0 ? 37 : v == 1.0 ? 966 : 225, options.Selector);
+        fromReading = true;
       } else if (type == 119) {
         result.ValueText = DataFormatPhrase(v == 0.0 ? 255 : 504, options.Selector);
+        fromReading = true;
       } else {
         result.Caption.Clear();
       }
@@ -267,7 +280,7 @@ void FormatDataValue(tFormattedValue& result, const tFormatOptions& options, uin
   }
 
   if (valid) return;
-  if (!placeholderSet && measurement) {
+  if (!placeholderSet && (measurement || (fromReading && !raw.HasValue()))) {
     // Steady, in both blink phases: a field that came and went with the
     // blink read as a value the unit sometimes had.
     placeholder = DataFormatPhrase(kNoDataCaptionPhrase, options.Selector);
@@ -290,8 +303,11 @@ void FormatPositionLines(const tDeviceDataIdent& ident, tFormattedValue& result,
                          tString& line1, tString& line2, bool force, int32_t formatKind) {
   tLatLon position;
   bool valid = false;
-  GetPositionValue(ident, position.latitude, position.longitude, valid);
-  if (!valid && !force) {
+  bool hasValue = false;
+  GetPositionValue(ident, position.latitude, position.longitude, valid, &hasValue);
+  // Forced (the blink's on phase), an invalid position shows the last one
+  // its source gave; never a number that stands for none.
+  if (!valid && !(force && hasValue)) {
     line1.Clear();
     line2.Clear();
     result.Invalid = 1;

@@ -1,5 +1,7 @@
 #include "format/DataLookup.h"
 
+#include <cmath>
+
 #include "device/ModelTable.h"
 #include "events/EventGenerator.h"
 #include "format/Units.h"
@@ -72,14 +74,19 @@ void ReadSelectedSource(tDeviceDataIdent& request, tDataValue& reading) {
 
 // The first valid reading of the item among the unit's own sources, asked in
 // the order FindDataSource asks them: sonar depth, temperature, NMEA 0183,
-// then the class-0 table (the unit's position source). Leaves reading alone
-// when none holds a valid one.
+// then the class-0 table (the unit's position source). When none is valid,
+// the first that keeps the last value its source gave (the position of a
+// fix that was lost); leaves reading alone when none holds a value.
 void ReadOwnSources(const tDataIdent& wanted, tDataValue& reading) {
   tEventGenerator& generator = EventGenerator();
   tLockScope lock(generator.Lock);
+  const tDataValue* last = nullptr;
   auto take = [&](const tDataSourceEntry& entry) {
     const tDataValue& held = entry.Readings.Get(wanted);
-    if (!held.IsValid()) return false;
+    if (!held.IsValid()) {
+      if (last == nullptr && held.HasValue()) last = &held;
+      return false;
+    }
     reading = held;
     return true;
   };
@@ -88,6 +95,7 @@ void ReadOwnSources(const tDataIdent& wanted, tDataValue& reading) {
   const tDataSourceTable& table = generator.SourceTable;
   for (int32_t i = 0; i < table.Count(); ++i)
     if (take(table.At(i))) return;
+  if (last != nullptr) reading = *last;
 }
 
 // The item from the named device: the unit's own sources by their class
@@ -120,13 +128,13 @@ tDataValue GetDataValue(const tDeviceDataIdent& wanted, bool convert) {
     // The network's choice first; the unit's own sensors and fix stand in
     // for whatever it does not offer, the calculated items after them.
     ReadSelectedSource(request, reading);
-    if (IsEmptyReading(reading)) ReadOwnSources(request.Data, reading);
-    if (IsEmptyReading(reading)) reading = MakeDataValue(request.Data);
+    if (!reading.HasValue()) ReadOwnSources(request.Data, reading);
+    if (!reading.HasValue()) reading = MakeDataValue(request.Data);
   } else if (!ReadNamedSource(request, reading)) {
     reading = MakeDataValue(request.Data);
   }
   if (IsEmptyReading(reading)) {
-    // Nothing answered: the wanted item, never valid.
+    // Nothing answered: the wanted item, never valid, with no value.
     reading = tDataValue(request.Data, false, 0.0);
   }
   if (convert) ConvertToDisplayUnits(reading);
@@ -137,8 +145,11 @@ tDataValue MakeDataValue(const tDataIdent& wanted) {
   tEventGenerator& generator = EventGenerator();
   tLockScope lock(generator.Lock);
   const tGPSKV& nav = generator.Navigation;
+  // The leg values are worked out from the vessel's position: without a
+  // fix they are the last position's, no longer the vessel's.
+  const bool position = nav.Current.Fix.PositionValid != 0;
   const bool navigating = nav.Navigating;
-  const bool route = nav.RouteData;
+  const bool route = nav.RouteData && position;
   const bool clock = nav.ClockKnown;
   const bool trip = nav.TripValid;
   auto value = [&](double v, bool valid) { return tDataValue(wanted, valid, v); };
@@ -149,7 +160,7 @@ tDataValue MakeDataValue(const tDataIdent& wanted) {
     case 11:
     case 12: return value(nav.DistanceToWaypoint, navigating && route);
     case 19: return value(nav.DistanceToRouteEnd, navigating && route);
-    case 8: return value(nav.CourseToSteer, navigating);
+    case 8: return value(nav.CourseToSteer, navigating && position);
     case 13: return seconds(nav.WaypointEta, clock && navigating && route && nav.WaypointEtaKnown);
     case 15: return seconds(nav.WaypointEtaUtc, clock && navigating && route && nav.WaypointEtaKnown);
     case 16: return seconds(nav.RouteEta, clock && navigating && route && nav.RouteEtaKnown);
@@ -161,6 +172,9 @@ tDataValue MakeDataValue(const tDataIdent& wanted) {
     case 22: return value(nav.TripTime, trip);
     case 24:
     case 97: return seconds(nav.CurrentDate, clock);
+    // The local date as the sources keep a date: days since 2000.
+    case 23:
+    case 96: return value(std::floor(nav.CurrentDate.ToSeconds() / kDateItemDaySeconds), clock);
     case 25: return seconds(nav.UtcDate, clock);
     case 26: return value(generator.CoreRecord.RunningSeconds / 3600.0, true);
     case 30:
@@ -174,7 +188,8 @@ tDataValue MakeDataValue(const tDataIdent& wanted) {
   }
 }
 
-void GetPositionValue(const tDeviceDataIdent& wanted, double& latitude, double& longitude, bool& valid) {
+void GetPositionValue(const tDeviceDataIdent& wanted, double& latitude, double& longitude, bool& valid,
+                      bool* hasValue) {
   tDeviceDataIdent item = wanted;
   item.Data.DataType = 2;
   const tDataValue lat = GetDataValue(item, false);
@@ -183,6 +198,7 @@ void GetPositionValue(const tDeviceDataIdent& wanted, double& latitude, double& 
   latitude = lat.Value;
   longitude = lon.Value;
   valid = lat.IsValid();
+  if (hasValue != nullptr) *hasValue = lat.HasValue() && lon.HasValue();
 }
 
 bool FindDataSource(const tDataIdent& wanted, tDeviceDataIdent& out) {

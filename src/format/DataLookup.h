@@ -20,6 +20,10 @@ class tString;
 class tDataSourceEntry;
 class tDataRowArray;
 
+// The sources keep a date item (the fix's date, the local date) as days
+// since 2000; a day of them in seconds.
+inline constexpr double kDateItemDaySeconds = 86400.0;
+
 struct tCalculatedItem {
   int32_t DataType;
   uint8_t Modifier;
@@ -29,15 +33,19 @@ inline constexpr int32_t kCalculatedItemCount = 26;
 extern const tCalculatedItem CalculatedItems[kCalculatedItemCount];
 
 // The current reading, optionally converted to display units. A request
-// for the selected source (class 6 or the any-source flag) falls back on the
-// unit's own valid reading and then on the calculated items; a request that
-// finds nothing answers the wanted identity, value 0, not valid.
+// for the selected source (class 6 or the any-source flag) that finds no
+// value there falls back on the unit's own reading (a valid one, else the
+// last value of one that went invalid) and then on the calculated items; a
+// request that finds nothing answers the wanted identity, not valid and
+// with no value (HasValue false; its number, 0, stands for none).
 tDataValue GetDataValue(const tDeviceDataIdent& wanted, bool convert);
 // The reading of a calculated item from the navigation state.
 tDataValue MakeDataValue(const tDataIdent& wanted);
 // Latitude and longitude (types 2 and 3) of the named device, unconverted;
-// valid is the latitude's.
-void GetPositionValue(const tDeviceDataIdent& wanted, double& latitude, double& longitude, bool& valid);
+// valid is the latitude's; hasValue, when asked, whether both are a value a
+// source gave (the last one, when not valid).
+void GetPositionValue(const tDeviceDataIdent& wanted, double& latitude, double& longitude, bool& valid,
+                      bool* hasValue = nullptr);
 bool FindDataSource(const tDataIdent& wanted, tDeviceDataIdent& out);
 // A copy of the entry of a device by its class; the empty entry for classes
 // 5, 6 and any unknown one.

@@ -37,6 +37,7 @@ TEST_F(DataFormatTest, ShortDistancesInTheShortUnit) {
   });
   WithNavigation([](tGPSKV& nav) {
     nav.Navigating = nav.RouteData = true;
+    nav.Current.Fix.PositionValid = 1;
     nav.DistanceToWaypoint = 0.05;
   });
   uint8_t shortDistance = 0;
@@ -58,6 +59,7 @@ TEST_F(DataFormatTest, CrossTrackErrorShowsItsSideInsteadOfASign) {
   Units([](tUnitOptions& u) { u.S[kDistanceSelector] = 1; });
   WithNavigation([](tGPSKV& nav) {
     nav.Navigating = nav.RouteData = true;
+    nav.Current.Fix.PositionValid = 1;
     nav.CrossTrackError = -0.2;
   });
   options_.Mode = 1;
@@ -86,6 +88,7 @@ TEST_F(DataFormatTest, AReadingThatRoundsToZeroHasNoSign) {
   for (const auto& c : cases) {
     WithNavigation([&](tGPSKV& nav) {
       nav.Navigating = nav.RouteData = true;
+      nav.Current.Fix.PositionValid = 1;
       nav.CrossTrackError = c.nm;
     });
     EXPECT_EQ(Text(Calculated(9).ValueText), c.text) << c.nm;
@@ -95,6 +98,7 @@ TEST_F(DataFormatTest, AReadingThatRoundsToZeroHasNoSign) {
 TEST_F(DataFormatTest, TimesDurationsAndDates) {
   WithNavigation([](tGPSKV& nav) {
     nav.Navigating = nav.RouteData = nav.ClockKnown = true;
+    nav.Current.Fix.PositionValid = 1;
     nav.CurrentDate.Year = 2024;
     nav.CurrentDate.Month = 3;
     nav.CurrentDate.Day = 9;
@@ -271,10 +275,28 @@ TEST_F(DataFormatTest, PositionsAsTextAndLines) {
   EXPECT_EQ(Text(line1), "");
   EXPECT_EQ(result.Invalid, 1);
   EXPECT_EQ(result.HasValue, 0);
+  // Forced (the blink's on phase): a device without a position gives none,
+  // never the 0, 0 that stands for none ...
   FormatPositionLines(tDeviceDataIdent(NetworkDevice(13), Ident(2)), result, context, line1, line2, true, 1);
-  EXPECT_FALSE(line1.IsEmpty());  // forced: the position 0, 0 marked invalid
+  EXPECT_EQ(Text(line1), "");
+  EXPECT_EQ(Text(line2), "");
+  EXPECT_EQ(result.Invalid, 1);
+  EXPECT_EQ(result.HasValue, 0);
+  // ... and one whose position went invalid gives its last one, marked.
+  AddNetworkSource(NetworkDevice(14), {Value(2, latitude), Value(3, longitude)});
+  {
+    tNmea2000HostScope lock;
+    tDataSourceEntry& entry = GetVekt2kHost().GetDataSourceTable().At(1);
+    ASSERT_EQ(entry.Device.Name.Low, 14u);
+    for (int32_t i = 0; i < entry.Readings.Count(); ++i) entry.Readings.At(i).SetValid(false);
+  }
+  FormatPositionLines(tDeviceDataIdent(NetworkDevice(14), Ident(2)), result, context, line1, line2, true, 1);
+  EXPECT_EQ(Text(line1), Text(lat.ValueText));
+  EXPECT_EQ(Text(line2), Text(lon.ValueText));
   EXPECT_EQ(result.Invalid, 1);
   EXPECT_EQ(result.HasValue, 1);
+  FormatPositionLines(tDeviceDataIdent(NetworkDevice(14), Ident(2)), result, context, line1, line2, false, 1);
+  EXPECT_EQ(Text(line1), "");
 }
 
 TEST_F(DataFormatTest, ResetContextLeavesTheGridIndex) {

@@ -121,6 +121,8 @@ TEST_F(DataLookupTest, CalculatedItemsFollowTheNavigationFlags) {
   WithNavigation([](tGPSKV& nav) { nav.Navigating = true; });
   EXPECT_FALSE(GetDataValue(twelve, false).IsValid());  // no route data yet
   WithNavigation([](tGPSKV& nav) { nav.RouteData = true; });
+  EXPECT_FALSE(GetDataValue(twelve, false).IsValid()) << "no fix: the leg is the last position's";
+  WithNavigation([](tGPSKV& nav) { nav.Current.Fix.PositionValid = 1; });
   EXPECT_TRUE(GetDataValue(twelve, false).IsValid());
   EXPECT_EQ(GetDataValue(twelve, false).Value, GetDataValue(eleven, false).Value);
 

@@ -7,6 +7,7 @@
 
 tDataValue::tDataValue(const tDataIdent& ident, bool valid, double value) : Ident(ident), Value(value) {
   SetValid(valid);
+  lastValue_ = false;  // a new reading was given no value before this one
 }
 
 void tDataValue::SetCaption(const tString& text) {
@@ -60,7 +61,7 @@ void tDataValueList::Update(const tDataValue& value) {
   if (IndexOf(value.Ident, index)) {
     tDataValue& held = readings_[index];
     held.TimeStamp = GetMilliseconds();
-    held.Value = value.Value;
+    if (value.IsValid()) held.Value = value.Value;
     held.Ident.Instance = value.Ident.Instance;
     held.Ident.Modifier = value.Ident.Modifier;
     held.SetValid(value.IsValid());

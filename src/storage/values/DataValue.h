@@ -20,10 +20,17 @@ public:
   tDataValue(const tDataIdent& ident, bool valid, double value);
 
   bool IsValid() const { return (Ident.Flags & kDataValid) != 0; }
+  // A reading that goes invalid keeps the last value its source gave, and
+  // says so; one that never was valid (a lookup that found no source, a
+  // place kept for an item nobody filled yet) holds no value at all, only a
+  // number that stands for none.
   void SetValid(bool valid) {
+    if (!valid && IsValid()) lastValue_ = true;
     Ident.Flags = valid ? static_cast<uint8_t>(Ident.Flags | kDataValid)
                         : static_cast<uint8_t>(Ident.Flags & ~kDataValid);
   }
+  // Valid, or invalid with the last value its source gave.
+  bool HasValue() const { return IsValid() || lastValue_; }
   // Stores an own caption and marks the value as carrying it.
   void SetCaption(const tString& text);
 
@@ -35,6 +42,9 @@ public:
   double Value = 0.0;
   uint32_t TimeStamp = 0;
   tString Caption;
+
+private:
+  bool lastValue_ = false;
 };
 
 // The one value that lookups answer when they find nothing; never changed.
@@ -74,8 +84,9 @@ public:
   tDataValue* FindStored(const tDataIdent& wanted);
   // Appends a copy stamped now; type 163 is ignored. False when no memory.
   bool Add(const tDataValue& value);
-  // Stores a new reading: a match takes its value, instance, modifier and
-  // validity; an unknown identity is added when valid, else dropped.
+  // Stores a new reading: a match takes its instance, modifier and
+  // validity, and its value when valid (an invalid one keeps the last value
+  // given); an unknown identity is added when valid, else dropped.
   void Update(const tDataValue& value);
   void RemoveAt(int32_t index);
   // Drops every reading older than the age limit unless it never ages.

@@ -40,12 +40,41 @@ TEST_F(DataValueListTest, UpdateKeepsFlagsAndCaptionAndDropsUnknownInvalid) {
   tDataValue update = Value(35, 2.5, false);
   list.Update(update);
   const tDataValue& held = list.Get(Ident(35));
-  EXPECT_EQ(held.Value, 2.5);
-  EXPECT_FALSE(held.IsValid());  // kept, but no longer valid
+  // Kept, no longer valid, with the last value its source gave: the number
+  // an invalid update brings is no value.
+  EXPECT_EQ(held.Value, 1.0);
+  EXPECT_FALSE(held.IsValid());
+  EXPECT_TRUE(held.HasValue());
   EXPECT_EQ(held.Ident.Flags & (kDataNeverAged | kDataOwnCaption), kDataNeverAged | kDataOwnCaption);
   EXPECT_EQ(Text(held.Caption), "Log A");
   EXPECT_EQ(held.TimeStamp, 5000u);
   EXPECT_EQ(list.Count(), 2);
+  list.Update(Value(35, 3.0, true));
+  EXPECT_EQ(list.Get(Ident(35)).Value, 3.0);
+  EXPECT_TRUE(list.Get(Ident(35)).IsValid());
+}
+
+// Only a reading that was valid holds a value once invalid: one made or
+// added invalid (a place for an item, a lookup that found nothing) holds a
+// number that stands for none.
+TEST_F(DataValueListTest, AnInvalidReadingHoldsAValueOnlyWhenItWasValid) {
+  EXPECT_FALSE(Value(2, 0.0, false).HasValue());
+  EXPECT_FALSE(EmptyDataValue().HasValue());
+  tDataIdent flagged = Ident(2);
+  flagged.Flags |= kDataValid;
+  EXPECT_FALSE(tDataValue(flagged, false, 0.0).HasValue()) << "an ident copied with the valid flag";
+
+  tDataValueList list;
+  list.Add(Value(2, 0.0, false));
+  list.Update(Value(2, 5.0, false));
+  EXPECT_FALSE(list.Get(Ident(2)).HasValue());
+  list.At(0).SetValid(false);
+  EXPECT_FALSE(list.Get(Ident(2)).HasValue());
+  list.Update(Value(2, 0.7, true));
+  list.At(0).SetValid(false);
+  const tDataValue copy = list.Get(Ident(2));
+  EXPECT_TRUE(copy.HasValue());
+  EXPECT_EQ(copy.Value, 0.7);
 }
 
 TEST_F(DataValueListTest, GetAndFindAnswerTheSharedEmptyValue) {
