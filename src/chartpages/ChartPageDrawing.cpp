@@ -335,10 +335,14 @@ void tWndGPSMap::DrawVessel() {
       tLockScope lock(generator.Lock);
       fix = generator.Navigation.Current.Fix;
     }
-    tMercatorPoint position = LatLonToMercator({fix.Latitude, fix.Longitude});
-    WrapMercatorX(position);
-    Extension.Draw(origin, position, float(fix.SpeedOverGround), float(fix.CourseOverGround), *Shown.View,
-                   true);
+    // Without a fix the course and speed are the last fix's, or none: no
+    // line says where the vessel goes.
+    if (fix.PositionValid != 0) {
+      tMercatorPoint position = LatLonToMercator({fix.Latitude, fix.Longitude});
+      WrapMercatorX(position);
+      Extension.Draw(origin, position, float(fix.SpeedOverGround), float(fix.CourseOverGround), *Shown.View,
+                     true);
+    }
   }
   tScreenPoint32 flat;
   if (Options.destinationView != 0 || CursorOn) {

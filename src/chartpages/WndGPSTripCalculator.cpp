@@ -30,6 +30,7 @@ constexpr int32_t kTripValueFont = 9;
 constexpr int32_t kTripLeftCentred = 3;
 constexpr int32_t kTripControlFont = 15;
 constexpr int32_t kTripLastHours = 99;
+constexpr int32_t kTripSpeedType = 30;  // speed over ground
 
 // {up, down, left, right} per control; the labels are not in the chain.
 constexpr int16_t kTripNavigation[tWndGPSTripCalculator::kControlCount][4] = {
@@ -173,7 +174,9 @@ void tWndGPSTripCalculator::UpdateValues() {
     const tGPSKV& navigation = generator.Navigation;
     const tGPSFix& fix = navigation.Current.Fix;
     const bool valid = fix.PositionValid != 0;
-    if (valid || generator.BlinkPhase()) texts[0] = withUnit(f * fix.SpeedOverGround, speedUnit);
+    // Without a fix the last fix's speed blinks; before any, there is none.
+    const bool given = navigation.PositionSource.Readings.Get(tDataIdent{kTripSpeedType, 0, 0, 0}).HasValue();
+    if (valid || (given && generator.BlinkPhase())) texts[0] = withUnit(f * fix.SpeedOverGround, speedUnit);
     texts[1] = withUnit(f * navigation.TripData.AverageSpeed, speedUnit);
     texts[2] = withUnit(f * navigation.TripData.MaximumSpeed, speedUnit);
     texts[3] = FormatTripTime(navigation.TripData.SecondsMoving);

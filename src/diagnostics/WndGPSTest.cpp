@@ -211,10 +211,12 @@ void tWndGPSTest::StatusLines(const tGpsTestSnapshot& snapshot, tString (&lines)
   const tGpsTestAverages averages = ComputeGpsTestAverages(snapshot);
   lines[0] = WithCaption(Phrase(kFixPhrase), fixKind);
   lines[1] = WithCaption(Phrase(kDataPhrase), data);
-  lines[2] = WithCaption(Phrase(kHdopPhrase), tString(snapshot.Hdop, 2));
-  lines[3] = WithCaption(tString("Track Avg"), tString(averages.Tracked, 2));
-  lines[4] = WithCaption(Phrase(kTopFourPhrase), tString(averages.TopFour, 2));
-  lines[5] = WithCaption(Phrase(kSignalPhrase), tString(averages.Signal, 2));
+  // A dilution or an average of no satellites is no value: "---", not 0.
+  auto measured = [](auto v) { return v > 0 ? tString(v, 2) : tString("---"); };
+  lines[2] = WithCaption(Phrase(kHdopPhrase), measured(snapshot.Hdop));
+  lines[3] = WithCaption(tString("Track Avg"), measured(averages.Tracked));
+  lines[4] = WithCaption(Phrase(kTopFourPhrase), measured(averages.TopFour));
+  lines[5] = WithCaption(Phrase(kSignalPhrase), measured(averages.Signal));
 }
 
 void tWndGPSTest::DrawStatus(const tGpsTestSnapshot& snapshot) {

@@ -77,8 +77,8 @@ bool Differs(const tNavRecord& a, const tNavRecord& b) {
   const tGPSFix &x = a.Fix, &y = b.Fix;
   if (x.Altitude != y.Altitude || x.Latitude != y.Latitude || x.Longitude != y.Longitude ||
       x.SpeedOverGround != y.SpeedOverGround || x.CourseOverGround != y.CourseOverGround ||
-      x.Valid != y.Valid || x.AltitudeValid != y.AltitudeValid || x.HeadingValid != y.HeadingValid ||
-      x.Differential != y.Differential || a.Navigating != b.Navigating ||
+      x.Valid != y.Valid || x.PositionValid != y.PositionValid || x.AltitudeValid != y.AltitudeValid ||
+      x.HeadingValid != y.HeadingValid || x.Differential != y.Differential || a.Navigating != b.Navigating ||
       a.LegCourseAbeam != b.LegCourseAbeam)
     return true;
   return b.Navigating != 0 && (a.DistanceToDestination != b.DistanceToDestination ||
@@ -502,6 +502,7 @@ void tGPSKV::StoreDemoPosition(const tNavRecord& r, const tMercatorPoint& gpsPos
 }
 
 void tGPSKV::OnTimeUpdate(const tDateTime& utc, const tDateTime& local) {
+  bool lost = false;
   {
     tLockScope lock(GPSKVLock());
     UtcDate = utc;
@@ -511,6 +512,7 @@ void tGPSKV::OnTimeUpdate(const tDateTime& utc, const tDateTime& local) {
     FollowVariationClock(utc.ToSeconds());
     if (--FixTimeout < 1) {
       if (Current.Fix.PositionValid != 0 && Current.Fix.Simulated == 0) RaiseAlarmWithText(kAlarmFixLost);
+      lost = Current.Fix.PositionValid != 0;
       tPackageNavigation().ClearState();
       Current.Fix.Differential = 0;
       Current.Fix.PositionValid = 0;
@@ -538,6 +540,9 @@ void tGPSKV::OnTimeUpdate(const tDateTime& utc, const tDateTime& local) {
     TripAverageSpeed = TripData.AverageSpeed;
     TripMaximumSpeed = TripData.MaximumSpeed;
   }
+  // The record changed: the pages that follow it (the steer screen) mark
+  // the fix lost now, not at the next record that differs.
+  if (lost) tEventListeners::NotifyEvent(kEventNavigationRecord);
   EventGenerator().PaceNmeaOutput();
   tEventListeners::NotifyEvent(kEventSecond);
 }

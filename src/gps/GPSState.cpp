@@ -177,6 +177,7 @@ void tGPSState::OnNewUTCTime(int32_t seconds) {
       // The source that gave them is gone: the next source's fix must not
       // publish them, nor its heading, course, speed or dilutions, again.
       ForgetAll();
+      dops_ = workingDops_;
       BroadcastSatellites();
     } else {
       noData_ = 1;
@@ -264,6 +265,10 @@ void tGPSState::UpdateFix(uint32_t now) {
     published_.Differential = 0;
     published_.DifferentialMode = 0;
     published_.PositionValid = 0;
+    published_.AltitudeValid = 0;
+    // A heading needs no fix: the one the source sends now, or none.
+    published_.Heading = working_.Heading;
+    published_.HeadingValid = working_.HeadingValid;
   }
   published_.Valid = 1;
   if (working_.Differential) dgpsDeadline_ = now - ageOfCorrections_ + 2000;

@@ -209,6 +209,25 @@ uint32_t tVekt2kMainDeviceRx::PositionGoneAfterMs(const uint8_t name[8]) const {
 
 // The stores.
 
+tDataSourceEntry* tVekt2kMainDeviceRx::SenderEntry(const tVekt2kName& sender, uint8_t address, bool enter) {
+  tDeviceIdent device(kVekt2kDeviceClass);
+  device.DeviceType = kVekt2kDeviceType;
+  device.Name = tDeviceName{sender.Low, sender.High};
+  device.SourceAddress = address;
+  tDataSourceTable& table = node_->DataSources();
+  int32_t index = 0;
+  const int32_t found = table.FindIndex(device, index);
+  if (found == tDataSourceTable::kNoDevice) return nullptr;
+  if (found != tDataSourceTable::kFound) {
+    // A sender that has not been entered yet (its claim came before the
+    // node ran, or was lost) is entered now, so that its values are its
+    // own and never the shared empty entry's.
+    if (!enter || !table.UpdateEntry(tDataSourceEntry(device))) return nullptr;
+    index = table.Count() - 1;
+  }
+  return &table.At(index);
+}
+
 void tVekt2kMainDeviceRx::StoreIdentValue(const tDataIdent& ident, const tVekt2kName& sender, uint8_t address,
                                           double value, double lowest, double highest) {
   const uint32_t now = CanGetTimeMs();
@@ -217,22 +236,12 @@ void tVekt2kMainDeviceRx::StoreIdentValue(const tDataIdent& ident, const tVekt2k
   stored.Flags |= kDataValid;
   tDataValue reading(stored, true, value);
   reading.TimeStamp = now;
-  tDeviceIdent device(kVekt2kDeviceClass);
-  device.DeviceType = kVekt2kDeviceType;
-  device.Name = tDeviceName{sender.Low, sender.High};
-  device.SourceAddress = address;
-  tDataSourceTable& table = node_->DataSources();
-  int32_t index = 0;
-  const int32_t found = table.FindIndex(device, index);
-  if (found == tDataSourceTable::kNoDevice) return;
-  if (found != tDataSourceTable::kFound) {
-    // A sender that has not been entered yet (its claim came before the
-    // node ran, or was lost) is entered now, so that its values are its
-    // own and never the shared empty entry's.
-    if (!table.UpdateEntry(tDataSourceEntry(device))) return;
-    index = table.Count() - 1;
-  }
-  table.At(index).Readings.Update(reading);
+  if (tDataSourceEntry* entry = SenderEntry(sender, address, true)) entry->Readings.Update(reading);
+}
+
+void tVekt2kMainDeviceRx::StoreNoValue(int32_t dataType, const tVekt2kName& sender, uint8_t address) {
+  if (tDataSourceEntry* entry = SenderEntry(sender, address, false))
+    entry->Readings.Update(tDataValue(Ident(dataType), false, 0.0));
 }
 
 void tVekt2kMainDeviceRx::StoreValue(int32_t dataType, const tVekt2kName& sender, uint8_t address,
@@ -364,10 +373,16 @@ void tVekt2kMainDeviceRx::OnGnssPositionData(const N2kGnssPosition& r, const tVe
     }
   }
   if (HasU32(r.Time)) StoreValue(25, sender, address, r.Time * 0.0001, 0.0, 86401.0);
-  if (HasS64(r.Latitude) && HasS64(r.Longitude))
+  // Without a fix the coordinates a receiver sends are no position (they
+  // are its last, or none): what it gave before stays, no longer valid.
+  const bool fix = N2kHasValidPosition(r);
+  if (!fix) {
+    for (const int32_t type : {2, 3, 0, 4}) StoreNoValue(type, sender, address);
+  } else {
     StorePosition(sender, address, r.Latitude * 1e-16 * kRadiansPerDegree,
                   r.Longitude * 1e-16 * kRadiansPerDegree);
-  if (HasS64(r.Altitude))
+  }
+  if (fix && HasS64(r.Altitude))
     StoreValue(0, sender, address, r.Altitude * 1e-6 * kFeetPerMetre, -30259186351706.04, 30259186351706.04);
   StoreValue(114, sender, address, r.Method, 0.0, 14.0);
   // Of the two-bit integrity only "none" and "safe" are kept.
@@ -380,7 +395,7 @@ void tVekt2kMainDeviceRx::OnGnssPositionData(const N2kGnssPosition& r, const tVe
   // A type of 15 says the sender does not know its system: no value either way.
   if (r.GnssType != kGnssTypeNotAvailable)
     StoreValue(119, sender, address, r.GnssType == 3 || r.GnssType == 4 ? 1.0 : 0.0, 0.0, 15.0);
-  if (HasS16(r.Pdop)) {
+  if (fix && HasS16(r.Pdop)) {
     const double factor = r.Method >= 2 && r.Method <= 4 ? 3.0 : 5.0;
     StoreValue(4, sender, address, r.Pdop * factor * 0.01 * kNauticalMilesPerMetre, 0.0, 1000.0);
   }

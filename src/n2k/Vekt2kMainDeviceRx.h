@@ -21,6 +21,8 @@
 #include "n2k/stack/Unpack.h"
 #include "storage/values/DataIdent.h"
 
+class tDataSourceEntry;
+
 class tVekt2k;
 struct tGPSInputSource;
 
@@ -68,6 +70,9 @@ public:
                   double highest);
   void StoreIdentValue(const tDataIdent& ident, const tVekt2kName& sender, uint8_t address, double value,
                        double lowest, double highest);
+  // The sender's item, when it has one, keeps its last value and is no
+  // longer valid.
+  void StoreNoValue(int32_t dataType, const tVekt2kName& sender, uint8_t address);
   void StoreHeading(const tVekt2kName& sender, uint8_t address, double radians);
   void StorePressure(int32_t dataType, const tVekt2kName& sender, uint8_t address, double inches,
                      double lowest, double highest);
@@ -109,6 +114,9 @@ public:
   uint32_t PositionGoneAfterMs(const uint8_t name[8]) const;
 
 protected:
+  // The sender's entry in the data sources; one not entered yet is entered
+  // when asked. Null when there is none.
+  tDataSourceEntry* SenderEntry(const tVekt2kName& sender, uint8_t address, bool enter);
   // The position choice stored; none: false.
   bool ChosenPositionSource(tVekt2kName& chosen) const;
   tVekt2kName OwnName() const;

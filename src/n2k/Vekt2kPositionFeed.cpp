@@ -69,9 +69,12 @@ tVekt2kName tVekt2kPositionFeed::Preferred(const tVekt2kName& chosen, const tVek
     if (sender.Valid.Lapsed(now, kPositionQuietMs)) continue;
     if (latest == nullptr || int32_t(sender.Valid.LastAt - latest->Valid.LastAt) > 0) latest = &sender;
   }
+  if (latest != nullptr) return latest->Name;
   // With no valid position anywhere the chosen source's data go on as they
-  // come.
-  return latest != nullptr ? latest->Name : chosen;
+  // come. The unit itself then sends none: the device taken last goes on
+  // giving what it still sends without a fix (its heading, its "no fix").
+  if (chosen == own && anyTaken_) return taken_;
+  return chosen;
 }
 
 uint32_t tVekt2kPositionFeed::QuietMs(const tVekt2kName& source, const tVekt2kName& own) const {

@@ -174,24 +174,36 @@ TEST_F(TripCalculatorTest, ClearingTheAverageRestartsItsCount) {
   EXPECT_EQ(Stored().SampleCount, 1);
 }
 
+// Without a fix the current speed blinks: the last fix's; before any fix
+// there is none to show (not the 0 the vessel's record starts with).
 TEST_F(TripCalculatorTest, WithoutAFixOnlyTheCurrentSpeedBlinks) {
   UseDistanceUnit(1);
   tTripValues values;
   values.AverageSpeed = values.MaximumSpeed = 5.0;
   values.SecondDistance = 1.0;
   values.SecondsMoving = 60;
-  Trip(values, 3.0, false);
-  Open();
-  const bool blink = EventGenerator().BlinkPhase();
-  for (bool phase : {blink, !blink}) {
-    SCOPED_TRACE(phase);
-    if (EventGenerator().BlinkPhase() != phase) tEventListeners::NotifyEvent(14);
-    ASSERT_EQ(EventGenerator().BlinkPhase(), phase);
-    EXPECT_EQ(Value(0), phase ? "3.00 kn" : "");
-    EXPECT_EQ(Value(1), "5.00 kn");
-    EXPECT_EQ(Value(2), "5.00 kn");
-    EXPECT_EQ(Value(3), "0:01:00");
-    EXPECT_EQ(Value(4), "1.00 nm");
+  for (const bool fixBefore : {false, true}) {
+    SCOPED_TRACE(fixBefore ? "after a fix" : "never a fix");
+    if (fixBefore) {
+      tNavRecord record;
+      record.Fix.Valid = record.Fix.PositionValid = 1;
+      record.Fix.Latitude = 0.7;
+      record.Fix.SpeedOverGround = 3.0;
+      EventGenerator().Navigation.OnNavigationRecord(record);
+    }
+    Trip(values, fixBefore ? 3.0 : 0.0, false);
+    Open();
+    const bool blink = EventGenerator().BlinkPhase();
+    for (bool phase : {blink, !blink}) {
+      SCOPED_TRACE(phase);
+      if (EventGenerator().BlinkPhase() != phase) tEventListeners::NotifyEvent(14);
+      ASSERT_EQ(EventGenerator().BlinkPhase(), phase);
+      EXPECT_EQ(Value(0), phase && fixBefore ? "3.00 kn" : "");
+      EXPECT_EQ(Value(1), "5.00 kn");
+      EXPECT_EQ(Value(2), "5.00 kn");
+      EXPECT_EQ(Value(3), "0:01:00");
+      EXPECT_EQ(Value(4), "1.00 nm");
+    }
   }
 }
 

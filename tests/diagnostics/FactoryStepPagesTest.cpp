@@ -390,7 +390,10 @@ TEST_F(FactoryStepPagesTest, GpsStatusWithoutAFix) {
   page->StatusLines(Satellites(0, {}, {}), lines);
   EXPECT_EQ(Text(lines[0]), Text(tString(GetPhrase(966, 0))) + ":  " + Text(tString(GetPhrase(37, 0))));
   EXPECT_NE(Text(lines[1]).find(":  --- "), std::string::npos) << Text(lines[1]);
-  EXPECT_EQ(Text(lines[3]), "Track Avg:  0.00");
+  // No satellites: no dilution and no averages, not zeros.
+  EXPECT_EQ(Text(lines[2]), Text(tString(GetPhrase(38, 0))) + ":  ---");
+  EXPECT_EQ(Text(lines[3]), "Track Avg:  ---");
+  EXPECT_EQ(Text(lines[5]).substr(Text(lines[5]).size() - 3), "---");
   EXPECT_FALSE(page->OnEnterKey(false)) << "ENTER is refused";
   page->FillList(Satellites(0, {}, {}));
   EXPECT_EQ(page->List()->GetRowCount(), 13) << "an empty row per empty channel";
