@@ -191,6 +191,43 @@ TEST_F(ChartPagePictureTest, WithoutAFixAQuestionMarkBlinksOnTheVessel) {
   DrawAndCompare(page, "chart_page_no_fix");
 }
 
+// The course line says where the vessel goes: without a fix its course and
+// speed are the last fix's, or none, and no line is drawn from them. Each
+// picture is drawn with the line switched on and off; only the line (and
+// the compass ring about the vessel) may tell them apart.
+TEST_F(ChartPagePictureTest, TheCourseLineIsDrawnOnlyWithAFix) {
+  tChartWindowOptions options;
+  options.cogExtension = 1.0f;
+  for (const bool fix : {true, false}) {
+    SCOPED_TRACE(fix ? "with a fix" : "without a fix");
+    tWndGPSMap& page = Show(options, 90.0, 6.0, fix);
+    auto picture = [&](float extension) {
+      page.Options.cogExtension = extension;
+      Canvas.Clear();
+      page.Draw();
+      std::vector<uint16_t> pixels;
+      for (int32_t y = 0; y < 480; ++y)
+        for (int32_t x = 0; x < 800; ++x) pixels.push_back(Canvas.At(x, y));
+      return pixels;
+    };
+    const std::vector<uint16_t> on = picture(1.0f), off = picture(0.0f);
+    // Due east: along the vessel's row, clear of its symbol.
+    const tScreenPoint32 vessel = page.LocatedVessel();
+    int32_t alongTheCourse = 0;
+    for (int32_t x = vessel.x + 30; x < vessel.x + 70; ++x)
+      for (int32_t y = vessel.y - 1; y <= vessel.y + 1; ++y)
+        alongTheCourse += on[y * 800 + x] != off[y * 800 + x];
+    if (fix) {
+      EXPECT_GT(alongTheCourse, 20);
+    } else {
+      EXPECT_EQ(alongTheCourse, 0);
+      EXPECT_TRUE(on == off) << "nothing of the extension anywhere";
+    }
+    page.Deactivate();
+    Page = nullptr;
+  }
+}
+
 // With the range set automatically the range bar says so under its scale
 // text, in the unit's language.
 TEST_F(ChartPagePictureTest, TheRangeBarNotesTheAutomaticRangeInTheUnitsLanguage) {

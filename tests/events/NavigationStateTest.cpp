@@ -111,6 +111,45 @@ TEST_F(NavigationStateTest, ABridgedFixThenTheTimeOut) {
   EXPECT_EQ(Raised(10), 1) << "once";
 }
 
+// Event 12 tells the pages that read the navigation record (the steer
+// screen re-reads it only then) that it changed.
+constexpr int32_t kRecordChanged = 12;
+
+// A fix lost by the time-out is a change of the record: the pages learn of
+// it at that second, not at the next record that differs.
+TEST_F(NavigationStateTest, TheTimeOutThatLosesTheFixTellsThePagesOnce) {
+  tRef<tTestWindow> page = OpenTestWindow(1, {kRecordChanged});
+  const std::vector<tTestWindowCall> once{{1, kRecordChanged}};
+  Nav().OnNavigationRecord(Fix(36.0, -95.0));
+  ASSERT_EQ(tTestWindow::Calls(), once);
+  tTestWindow::Calls().clear();
+  tDateTime t;
+  for (int second = 0; second < 4; ++second) Nav().OnTimeUpdate(t, t);
+  ASSERT_TRUE(Nav().Current.Fix.PositionValid);
+  EXPECT_TRUE(tTestWindow::Calls().empty()) << "the fix still holds";
+  Nav().OnTimeUpdate(t, t);
+  ASSERT_FALSE(Nav().Current.Fix.PositionValid);
+  EXPECT_EQ(tTestWindow::Calls(), once) << "the time-out's second";
+  Nav().OnTimeUpdate(t, t);
+  EXPECT_EQ(tTestWindow::Calls(), once) << "a lost fix is lost once";
+}
+
+// A record that differs from the last one only in having a position, or
+// none, is a change of the record.
+TEST_F(NavigationStateTest, ARecordThatOnlyLosesOrRegainsItsPositionIsAChange) {
+  tRef<tTestWindow> page = OpenTestWindow(1, {kRecordChanged});
+  const std::vector<tTestWindowCall> once{{1, kRecordChanged}};
+  Nav().OnNavigationRecord(Fix(36.0, -95.0));
+  Nav().OnNavigationRecord(Fix(36.0, -95.0));
+  ASSERT_EQ(tTestWindow::Calls(), once) << "the same record twice is one change";
+  for (const bool valid : {false, true}) {
+    SCOPED_TRACE(valid ? "regained" : "lost");
+    tTestWindow::Calls().clear();
+    Nav().OnNavigationRecord(Fix(36.0, -95.0, valid));
+    EXPECT_EQ(tTestWindow::Calls(), once);
+  }
+}
+
 // The fix of a source that reports every 4 s is declared lost only after 8
 // seconds without one: its quiet time (6 s, as the node learned it), when
 // another source may take over, and that source's first fix.

@@ -215,6 +215,81 @@ TEST_F(GPSStateTest, GNSSPositionDataFieldsNotAvailableAreNoValues) {
   EXPECT_EQ(state_.ClockSeconds(), SecondsOf(2024, 6, 1, 12));
 }
 
+// A heading needs no position: after a receiver's "no fix" record the fix
+// carries the heading its source sends now, not the one the last fix had,
+// and no altitude, which came with that fix's position.
+TEST_F(GPSStateTest, WithoutAPositionTheHeadingSentNowIsPublishedAndNoAltitude) {
+  tGNSSPositionData fix;
+  fix.Latitude = 361000000000000000;
+  fix.Longitude = -959000000000000000;
+  fix.Altitude = 12000000;
+  fix.Method = 1;
+  state_.SetGNSSPositionData(fix);
+  state_.SetHeading(90.0);
+  state_.SetDOP(120, 150, 100, 2);
+  ASSERT_EQ(state_.GetPublishedFix().HeadingValid, 1);
+  ASSERT_EQ(state_.GetPublishedFix().AltitudeValid, 1);
+
+  tGNSSPositionData noFix;
+  noFix.Latitude = noFix.Longitude = noFix.Altitude = INT64_MAX;
+  noFix.Dilution = 0x7FFF;
+  noFix.Method = 0;
+  state_.SetGNSSPositionData(noFix);
+  EXPECT_EQ(state_.GetPublishedFix().AltitudeValid, 0) << "right after the record";
+  Drain();
+  state_.SetHeading(180.0);
+  const std::vector<tGPSFix> broadcast = Fixes();
+  ASSERT_FALSE(broadcast.empty());
+  const struct {
+    const char* What;
+    tGPSFix Fix;
+  } seen[] = {{"published", state_.GetPublishedFix()}, {"broadcast", broadcast.back()}};
+  for (const auto& s : seen) {
+    SCOPED_TRACE(s.What);
+    EXPECT_EQ(s.Fix.Valid, 1);
+    EXPECT_EQ(s.Fix.PositionValid, 0);
+    EXPECT_EQ(s.Fix.AltitudeValid, 0);
+    EXPECT_EQ(s.Fix.HeadingValid, 1);
+    EXPECT_EQ(s.Fix.Heading, 180.0);
+  }
+}
+
+// When the fix times out its satellites are cleared and broadcast once:
+// the dilutions that fix had go with them, so that no page shows an HDOP
+// beside no satellites.
+TEST_F(GPSStateTest, TheLostFixsDilutionsAreClearedWithItsSatellites) {
+  tGNSSPositionData fix;
+  fix.Latitude = 361000000000000000;
+  fix.Longitude = -959000000000000000;
+  fix.Method = 1;
+  fix.Dilution = 150;
+  tN2kSatellitesInView view;
+  view.Count = 2;
+  view.Satellites[0] = {5, 1000, 2000, 4550, 2};
+  view.Satellites[1] = {9, 1000, 2000, 3000, 2};
+  state_.SetGNSSPositionData(fix);
+  state_.SetDOP(120, 160, 100, 2);
+  state_.SetSatellitesInView(view);
+  {
+    std::vector<tMessageRef> keep;
+    const auto given = Take<tMsgGPSatUpdate>(kMsgGPSatUpdate, keep);
+    ASSERT_FALSE(given.empty());
+    ASSERT_FLOAT_EQ(given.back()->Dops.HorizontalDilution, 1.2f);
+    ASSERT_FLOAT_EQ(given.back()->Dops.PositionDilution, 1.5f);
+  }
+
+  Advance(kFixTimeoutMs);
+  state_.OnNewUTCTime(kGPSStateStart + 1);
+  std::vector<tMessageRef> keep;
+  const auto lost = Take<tMsgGPSatUpdate>(kMsgGPSatUpdate, keep);
+  ASSERT_EQ(lost.size(), 1u);
+  EXPECT_EQ(lost[0]->SatelliteCount, 0);
+  EXPECT_EQ(lost[0]->Dops.PositionDilution, 0.0f);
+  EXPECT_EQ(lost[0]->Dops.HorizontalDilution, 0.0f);
+  EXPECT_EQ(lost[0]->Dops.VerticalDilution, 0.0f);
+  EXPECT_EQ(lost[0]->Dops.TimeDilution, 0.0f);
+}
+
 // Every value the state publishes comes from the source that feeds it now,
 // or from none. A bus device that stood in gave a heading, course and
 // speed, dilutions with a 3D mode and satellites; whichever way it gives
