@@ -161,6 +161,62 @@ TEST_F(BusData, GnssPositionDataNotAvailableStoresNoValue) {
   EXPECT_EQ(PeerValue(114).value_or(-1.0), 1.0);
 }
 
+// A receiver that says "no fix" gives no position, whatever coordinates it
+// sends: one heard for the first time stores none; one that had a fix keeps
+// its last position, altitude and error, no longer valid, while its
+// method, time and date are what it says now.
+TEST_F(BusData, AReceiverThatSaysNoFixGivesNoPosition) {
+  // 42°21' N 71°03' W, 10 m, method 1, dilution 1.5, on 14 December 2026.
+  const std::vector<uint8_t> fixed = Hex(
+      "00 4151 80d28716 00c060960193e005 00c015af03cc23f6 8096980000000000 13 00 08 7800 9600 00000000 00");
+  std::vector<uint8_t> coordinates = fixed;  // "no fix", with 42°27'
+  coordinates[31] = 0x03;
+  for (int i = 0; i < 8; ++i) coordinates[7 + i] = uint8_t(uint64_t(424500000000000000LL) >> (8 * i));
+  std::vector<uint8_t> none = coordinates;  // "no fix", no coordinates
+  std::fill(none.begin() + 7, none.begin() + 23, 0xFF);
+  none[14] = none[22] = 0x7F;
+  struct tCase {
+    const char* What;
+    bool FixBefore;
+    const std::vector<uint8_t>* Says;
+  };
+  const tCase cases[] = {
+      {"first heard, with coordinates", false, &coordinates},
+      {"first heard, without", false, &none},
+      {"after a fix, with coordinates", true, &coordinates},
+      {"after a fix, without", true, &none},
+  };
+  uint8_t sequence = 0;
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    {
+      tNmea2000HostScope lock;
+      tDeviceIdent device(kVekt2kDeviceClass);
+      device.Name = tDeviceName{PeerName(9).Low, PeerName(9).High};
+      Node->DataSources().RemoveEntry(device);
+    }
+    if (c.FixBefore) {
+      InjectFastPacket(3, 129029, kPeer, fixed, sequence++ & 7);
+      Steps(14);
+      ASSERT_NEAR(PeerValue(2).value_or(0.0), 42.35 * kRadiansPerDegree, 1e-9);
+    }
+    InjectFastPacket(3, 129029, kPeer, *c.Says, sequence++ & 7);
+    Steps(14);
+    for (const int32_t type : {2, 3, 0, 4}) {
+      EXPECT_FALSE(PeerValue(type).has_value()) << "data type " << type;
+      tNmea2000HostScope lock;
+      tDeviceIdent device(kVekt2kDeviceClass);
+      device.Name = tDeviceName{PeerName(9).Low, PeerName(9).High};
+      const tDataValue held = Node->DataSources().FindEntry(device).Readings.Get(tDataIdent{type, 0, 0, 0});
+      EXPECT_EQ(held.HasValue(), c.FixBefore) << "data type " << type << ": the last one given, or none";
+      if (type == 2 && c.FixBefore) EXPECT_NEAR(held.Value, 42.35 * kRadiansPerDegree, 1e-9);
+    }
+    EXPECT_EQ(PeerValue(114).value_or(-1.0), 0.0) << "its method: no fix";
+    EXPECT_TRUE(PeerValue(25).has_value());
+    EXPECT_TRUE(PeerValue(139).has_value());
+  }
+}
+
 TEST_F(BusData, ASenderNotYetEnteredGetsAnEntryOfItsOwn) {
   // Known to the stack, then dropped from the data sources (aged out).
   LockNmea2000Host();

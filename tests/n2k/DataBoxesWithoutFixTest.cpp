@@ -1,0 +1,274 @@
+// What the chart page's data boxes show when the fix is lost, when there
+// never was a source, and when the chosen receiver says "no fix": one table
+// over the kinds of box and those states, in both blink phases. Receivers
+// on the bus feed the unit's node, the GPS state with its epoch and the
+// navigation state, each second in simulated time; every box is formatted
+// by the overlay code through the real lookup. A box shows the value its
+// source gives now, the last value given marked as such (invalid, in the
+// blink's on phase only), or its no-data form: never a number that no
+// source gave.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "NodeOnBus.h"
+#include "TreePaths.h"
+#include "events/EventGenerator.h"
+#include "events/GPSKV.h"
+#include "gps/GPSMessages.h"
+#include "gps/GPSState.h"
+#include "graphics/CanvasFixture.h"
+#include "graphics/FontTestSupport.h"
+#include "graphics/PackageGraphics.h"
+#include "kernel/Maths.h"
+#include "kernel/PathsConfig.h"
+#include "kernel/Phrase.h"
+#include "kernel/UnitOptions.h"
+#include "n2k/Vekt2kSourceSelection.h"
+#include "plotter/overlays/DataOverlays.h"
+#include "windows/AngleFormat.h"
+
+namespace {
+
+using n2ktest::Frame;
+using n2ktest::Hex;
+using n2ktest::PeerName;
+
+enum tState { kFix, kLostReporting, kLostSilent, kNever, kPickedNoFixCoordinates, kPickedNoFix, kStates };
+
+const char* const kStateNames[kStates] = {"Fix",   "LostReportingNoFix",          "LostSilent",
+                                          "Never", "PickedNoFixWithCoordinates", "PickedNoFixWithout"};
+
+// One kind of box and what it shows in each state. A cell reads
+//   "=T"  the value T, valid, in both phases;
+//   "~T"  T marked invalid in the blink's on phase, nothing in the off phase;
+//   "!T"  T, invalid, steady in both phases (a no-data form).
+// A position box shows its two lines as "line 1|line 2".
+struct tKind {
+  const char* Name;
+  int32_t DataType;
+  const char* Shows[kStates];
+};
+
+// H reports 42°21' N 71°03' W with a heading of 90° true, a course of 45°
+// true at 5 m/s and 10 m of altitude, dated 14 December 2026 at 10:30:00;
+// the variation there is 14° W (the unit shows the heading magnetic).
+// After its fix it reports "no fix" with a heading of 180°, or nothing.
+// In the picked states Q gave the fix (42°21.6'), then stopped, while N,
+// picked by the user, says "no fix" with or without 42°27'. The unit's
+// clock reads 12:00 on the same day; a goto is active all along.
+const tKind kKinds[] = {
+    {"Position",
+     2,
+     {"=N  42°21.000'|W  71°03.000'", "~N  42°21.000'|W  71°03.000'", "~N  42°21.000'|W  71°03.000'", "!|",
+      "~N  42°21.600'|W  71°03.000'", "~N  42°21.600'|W  71°03.000'"}},
+    {"Heading", 54, {"=104", "=194", "!No data", "!No data", "!No data", "!No data"}},
+    {"Course over ground", 5, {"=59", "!No data", "!No data", "!No data", "!No data", "!No data"}},
+    {"Speed over ground", 30, {"=11.2", "!No data", "!No data", "!No data", "!No data", "!No data"}},
+    {"Altitude", 0, {"=33", "!No data", "!No data", "!No data", "!No data", "!No data"}},
+    {"Fix status", 114, {"=Fix", "=No fix", "!No data", "!No data", "=No fix", "=No fix"}},
+    {"UTC time", 25, {"=10:30:00", "=10:30:00", "=12:00:49", "=12:00:49", "=10:30:00", "=10:30:00"}},
+    {"Fix date", 139, {"=12/14/2026", "=12/14/2026", "!No data", "!No data", "=12/14/2026", "=12/14/2026"}},
+    {"Local date", 96, {"=12/14/2026", "=12/14/2026", "=12/14/2026", "=12/14/2026", "=12/14/2026", "=12/14/2026"}},
+    {"Local time", 24, {"=12:00:49", "=12:00:49", "=12:00:49", "=12:00:49", "=12:00:49", "=12:00:49"}},
+    {"Bearing to waypoint", 6, {"=71", "!No data", "!No data", "!No data", "!No data", "!No data"}},
+    {"Distance to waypoint", 11, {"=3.45", "!No data", "!No data", "!No data", "!No data", "!No data"}},
+    {"Arrival time", 13, {"=12:30:00", "!--:--", "!--:--", "!--:--", "!--:--", "!--:--"}},
+};
+
+struct DataBoxesWithoutFix : n2ktest::NodeOnBus, testing::WithParamInterface<tState> {
+  static constexpr uint8_t kH = 0x40, kQ = 0x41, kN = 0x42;
+  static constexpr int32_t kStart = 850564800;  // 2026-12-14 12:00:00 UTC
+
+  void SetUp() override {
+    NodeOnBus::SetUp();
+    tEventGenerator::ResetForTest();
+    tGPSState::ResetForTest();
+    fonttest::UseDemoFonts();
+    std::strcpy(GlobalPathsConfig.Slots[7], (FwSourceDir() + "/data/demo/translations/").c_str());
+    ResetPhrasesForTest();
+    SetLanguage(0);
+    SetUnitOptions(GetDefaultUnitOptions(false));  // statute miles, feet, mph; magnetic, automatic variation
+    AngleMode = 0;
+    SetDataOverlayContext(context_, 0, tRef<tPackageGraphics>::New(tRef<tCanvas>(&*canvas_)));
+    Watch = tMailboxRef::New();
+    ASSERT_TRUE(GetGPSState().SubscribeFix(1, Watch->Address()));
+    ASSERT_TRUE(GetGPSState().SubscribeSatellites(2, Watch->Address()));
+    // As the navigation state's start does: the GPS begins at the last
+    // position the unit kept, which is no fix.
+    GetGPSState().SetInitialPosition(tLatLon{0.6309, -1.6728}, 700.0);
+    Steps(1000);  // past the source selection's start
+    Seen();
+  }
+  void TearDown() override {
+    NodeOnBus::TearDown();
+    tGPSState::ResetForTest();
+    tEventGenerator::ResetForTest();
+    ResetPhrasesForTest();
+  }
+
+  // GNSS position data: a fix, "no fix" with the coordinates, or "no fix"
+  // with none.
+  enum tReport { kWithFix, kNoFixCoordinates, kNoFix };
+  static std::vector<uint8_t> Gnss(double latitude, tReport report) {
+    // Day 20801 since 1970 (2026-12-14), 10:30:00, 10 m, GPS, 8
+    // satellites, dilutions 1.2 and 1.5.
+    std::vector<uint8_t> data =
+        Hex("00 4151 80d28716 0000000000000000 0000000000000000 8096980000000000 13 00 08 7800 9600 00000000 00");
+    const bool coordinates = report != kNoFix;
+    const int64_t lat = coordinates ? std::llround(latitude * 1e16) : INT64_MAX;
+    const int64_t lon = coordinates ? std::llround(-71.05 * 1e16) : INT64_MAX;
+    for (int i = 0; i < 8; ++i) {
+      data[7 + i] = uint8_t(uint64_t(lat) >> (8 * i));
+      data[15 + i] = uint8_t(uint64_t(lon) >> (8 * i));
+    }
+    if (report != kWithFix) data[31] = 0x03;  // method 0: no fix
+    return data;
+  }
+  void Heading(uint8_t address, double degrees) {
+    const uint16_t h = uint16_t(std::lround(degrees * kRadiansPerDegree * 10000));
+    Inject(Frame(2, 127250, address, {0, uint8_t(h), uint8_t(h >> 8), 0xFF, 0x7F, 0xFF, 0x7F, 0xFC}));
+  }
+  // A course of 45° true at 5 m/s.
+  void Motion(uint8_t address) { Inject(Frame(2, 129026, address, {0, 0xFC, 0xAE, 0x1E, 0xF4, 0x01, 0xFF, 0xFF})); }
+
+  // Node steps, 5 ms apart, the data sources aged as the node's task ages
+  // them.
+  void Tick(int count) {
+    for (int i = 0; i < count; ++i) {
+      Steps(1);
+      if (++ticks_ % (tVekt2kHost::kAgeingReload + 1) != 0) continue;
+      tNmea2000HostScope lock;
+      Node->DataSources().Age();
+    }
+  }
+  // The GPS state's broadcasts, as the event generator's task hands them on.
+  void Deliver() {
+    tMessageRef message;
+    while (Watch->Receive(&message) == kMailOk && message) {
+      if (message->number == kMsgGPGPSUpdate) {
+        tNavRecord record;
+        record.Fix = MessageAs<tMsgGPGPSUpdate>(message)->Fix;
+        EventGenerator().Navigation.OnNavigationRecord(record);
+      } else if (message->number == kMsgGPSatUpdate) {
+        EventGenerator().Navigation.OnGpsMessage(3, message);
+      }
+    }
+    Seen();
+  }
+  // Seconds of the unit's time: the epoch, then what the receivers send.
+  template <class F>
+  void Seconds(int count, F send) {
+    for (int s = 0; s < count; ++s, ++second_) {
+      GetGPSState().OnNewUTCTime(kStart + second_);
+      tDateTime utc;
+      utc.FromSeconds(kStart + second_);
+      EventGenerator().Navigation.OnTimeUpdate(utc, utc);
+      for (uint8_t address : {kH, kQ, kN}) Claim(address, PeerName(100 + (address - kH)));
+      send();
+      for (int tenth = 0; tenth < 10; ++tenth) {
+        Tick(20);
+        Deliver();
+      }
+    }
+  }
+  void Report(uint8_t address, double latitude, tReport report) {
+    InjectFastPacket(3, 129029, address, Gnss(latitude, report), sequence_++ & 7);
+  }
+
+  // Each state's story, 50 s in all.
+  void Play(tState state) {
+    {
+      // A goto the navigation worked out from the fix: 3 nm at 57.3° true,
+      // there at 12:30.
+      tLockScope lock(EventGenerator().Lock);
+      tGPSKV& nav = EventGenerator().Navigation;
+      nav.Navigating = nav.RouteData = nav.WaypointEtaKnown = true;
+      nav.BearingToWaypoint = 1.0;
+      nav.DistanceToWaypoint = 3.0;
+      nav.WaypointEta.FromSeconds(kStart + 1800);
+    }
+    auto withFix = [&] {
+      Heading(kH, 90.0);
+      Motion(kH);
+      Report(kH, 42.35, kWithFix);
+    };
+    switch (state) {
+      case kFix: Seconds(50, withFix); break;
+      case kLostReporting:
+        Seconds(20, withFix);
+        Seconds(30, [&] {
+          Heading(kH, 180.0);
+          Report(kH, 42.35, kNoFix);
+        });
+        break;
+      case kLostSilent:
+        Seconds(20, withFix);
+        Seconds(30, [] {});
+        break;
+      case kNever: Seconds(50, [] {}); break;
+      case kPickedNoFixCoordinates:
+      case kPickedNoFix: {
+        const tReport says = state == kPickedNoFix ? kNoFix : kNoFixCoordinates;
+        Seconds(20, [&] {
+          Report(kQ, 42.36, kWithFix);
+          Report(kN, 42.45, says);
+        });
+        Node->SetSourceFromPage(kPositionSelection, PeerName(102), 0, false);
+        Seconds(30, [&] { Report(kN, 42.45, says); });
+        break;
+      }
+      case kStates: break;
+    }
+  }
+
+  struct tShown {
+    std::string Text;
+    bool Valid;
+  };
+  tShown Shown(int32_t type, bool blinkOn) {
+    tDataBoxOptions box;
+    box.SetDefaults(tDeviceDataIdent(type, 0, true), 2, 0, false, false, true);
+    SetDataOverlaysReformat(blinkOn);
+    FormatDataBox(box, context_);
+    const tDataText& t = box.Texts;
+    std::string text = t.Value.ToUtf8().Get();
+    if (type == 2) text += "|" + std::string(t.Unit.ToUtf8().Get());
+    return {text, t.ValueValid != 0};
+  }
+
+  tMailboxRef Watch;
+  tTestCanvas canvas_{800, 480};
+  tDataOverlay context_;
+  int second_ = 0;
+  int ticks_ = 0;
+  uint8_t sequence_ = 0;
+};
+
+TEST_P(DataBoxesWithoutFix, EachBoxShowsItsSourcesValueTheLastOneMarkedOrNoData) {
+  const tState state = GetParam();
+  Play(state);
+  for (const tKind& kind : kKinds) {
+    const std::string cell = kind.Shows[state];
+    const char mark = cell[0];
+    const std::string text = cell.substr(1);
+    for (const bool blinkOn : {true, false}) {
+      SCOPED_TRACE(std::string(kind.Name) + (blinkOn ? ", blink on" : ", blink off"));
+      const tShown shown = Shown(kind.DataType, blinkOn);
+      const bool blank = mark == '~' && !blinkOn;
+      EXPECT_EQ(shown.Text, blank ? std::string(kind.DataType == 2 ? "|" : "") : text);
+      EXPECT_EQ(shown.Valid, mark == '=');
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(States, DataBoxesWithoutFix,
+                         testing::Values(kFix, kLostReporting, kLostSilent, kNever, kPickedNoFixCoordinates,
+                                         kPickedNoFix),
+                         [](const testing::TestParamInfo<tState>& info) { return kStateNames[info.param]; });
+
+}  // namespace
