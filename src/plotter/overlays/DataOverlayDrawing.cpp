@@ -245,8 +245,11 @@ void DrawBoxTexts(tPackageGraphics& g, const tDataBoxOptions& box) {
     return;
   }
   if (type == kSteerArrowType) {
+    // Only with the leg it steers along: without a fix the bearing and the
+    // course are the last fix's.
     const int32_t half = box.Height / 2;
-    DrawSteerArrow(g, SteeringAngle(), tShortPair{int16_t(tx + half), int16_t(ty + half)}, box.Height);
+    if (texts.ValueValid)
+      DrawSteerArrow(g, SteeringAngle(), tShortPair{int16_t(tx + half), int16_t(ty + half)}, box.Height);
     tx += box.Height + 3;
   }
   g.SelectFont(texts.CaptionFont);

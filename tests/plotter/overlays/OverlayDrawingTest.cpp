@@ -276,6 +276,7 @@ TEST_F(OverlayDrawingTest, TheSteeringArrowPointsFromTheCourseToTheDestination) 
     WithNavigation([&](tGPSKV& nav) {
       // A distance to show beside the arrow, short enough to leave it be.
       nav.Navigating = nav.RouteData = true;
+      nav.Current.Fix.PositionValid = 1;
       nav.DistanceToWaypoint = 1.25;
       nav.Current.BearingToDestination = c.Bearing;
       nav.Current.Fix.CourseOverGround = c.Course;
@@ -303,6 +304,19 @@ TEST_F(OverlayDrawingTest, TheSteeringArrowPointsFromTheCourseToTheDestination) 
     EXPECT_GT(ink, 100);
     EXPECT_EQ(differing, 0);
   }
+  // Without a fix the leg is the last position's: no arrow steers along it.
+  WithNavigation([](tGPSKV& nav) { nav.Current.Fix.PositionValid = 0; });
+  tDataBoxOptions lost = Box(12, 2);
+  lost.Flags |= kBoxFixedSize;
+  lost.X = 100;
+  lost.Y = 100;
+  lost.Width = 90;
+  lost.Height = 40;
+  FormatDataBox(lost, context_);
+  Clear();
+  DrawDataBox(lost, context_);
+  // The arrow's square, left of where the wide "No data" may reach.
+  EXPECT_EQ(InkIn({100, 100, 130, 140}), 0);
   // With angle mode 1 the arrow box keeps its width.
   AngleMode = 1;
   tDataBoxOptions box = Box(12, 2);
@@ -445,6 +459,7 @@ TEST_F(OverlayDrawingTest, BoxesInTheFourCornersLookRight) {
   SetDataOverlayContext(context, 0, tRef<tPackageGraphics>::New(tRef<tCanvas>(&*canvas)));
   WithNavigation([](tGPSKV& nav) {
     nav.Navigating = nav.RouteData = true;
+    nav.Current.Fix.PositionValid = 1;
     nav.DistanceToWaypoint = 1.25;
     nav.Current.BearingToDestination = 0.8;
     nav.Current.Fix.CourseOverGround = 0.3;
