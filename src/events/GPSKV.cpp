@@ -516,6 +516,9 @@ void tGPSKV::OnTimeUpdate(const tDateTime& utc, const tDateTime& local) {
       tPackageNavigation().ClearState();
       Current.Fix.Differential = 0;
       Current.Fix.PositionValid = 0;
+      // The record the next one is compared with has lost it too: a fix
+      // that comes back at the same place is a change.
+      Previous.Fix.PositionValid = 0;
       FixTimeout = 0;
       InvalidatePositionItems();
       TrailRecorder.RecordFix(false, Current);

@@ -132,6 +132,9 @@ TEST_F(NavigationStateTest, TheTimeOutThatLosesTheFixTellsThePagesOnce) {
   EXPECT_EQ(tTestWindow::Calls(), once) << "the time-out's second";
   Nav().OnTimeUpdate(t, t);
   EXPECT_EQ(tTestWindow::Calls(), once) << "a lost fix is lost once";
+  tTestWindow::Calls().clear();
+  Nav().OnNavigationRecord(Fix(36.0, -95.0));
+  EXPECT_EQ(tTestWindow::Calls(), once) << "the fix regained at the same place";
 }
 
 // A record that differs from the last one only in having a position, or
