@@ -205,10 +205,7 @@ TEST_F(ChartPagePictureTest, TheCourseLineIsDrawnOnlyWithAFix) {
       page.Options.cogExtension = extension;
       Canvas.Clear();
       page.Draw();
-      std::vector<uint16_t> pixels;
-      for (int32_t y = 0; y < 480; ++y)
-        for (int32_t x = 0; x < 800; ++x) pixels.push_back(Canvas.At(x, y));
-      return pixels;
+      return Canvas.Pixels();
     };
     const std::vector<uint16_t> on = picture(1.0f), off = picture(0.0f);
     // Due east: along the vessel's row, clear of its symbol.

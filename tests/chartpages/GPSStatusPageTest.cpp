@@ -36,10 +36,7 @@ public:
   std::vector<uint16_t> Drawn(tWndGPSStatus& page) {
     Canvas.Clear();
     page.Draw();
-    std::vector<uint16_t> pixels;
-    for (int32_t y = 0; y < 480; ++y)
-      for (int32_t x = 0; x < 800; ++x) pixels.push_back(Canvas.At(x, y));
-    return pixels;
+    return Canvas.Pixels();
   }
   // The bar of column k: rows of its inside (the middle column of pixels)
   // in the fill colours.

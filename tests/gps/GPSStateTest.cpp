@@ -215,15 +215,21 @@ TEST_F(GPSStateTest, GNSSPositionDataFieldsNotAvailableAreNoValues) {
   EXPECT_EQ(state_.ClockSeconds(), SecondsOf(2024, 6, 1, 12));
 }
 
+// GNSS position data of a fix at 36.1 N 95.9 W.
+tGNSSPositionData GnssFix() {
+  tGNSSPositionData fix;
+  fix.Latitude = 361000000000000000;
+  fix.Longitude = -959000000000000000;
+  fix.Method = 1;
+  return fix;
+}
+
 // A heading needs no position: after a receiver's "no fix" record the fix
 // carries the heading its source sends now, not the one the last fix had,
 // and no altitude, which came with that fix's position.
 TEST_F(GPSStateTest, WithoutAPositionTheHeadingSentNowIsPublishedAndNoAltitude) {
-  tGNSSPositionData fix;
-  fix.Latitude = 361000000000000000;
-  fix.Longitude = -959000000000000000;
+  tGNSSPositionData fix = GnssFix();
   fix.Altitude = 12000000;
-  fix.Method = 1;
   state_.SetGNSSPositionData(fix);
   state_.SetHeading(90.0);
   state_.SetDOP(120, 150, 100, 2);
@@ -258,10 +264,7 @@ TEST_F(GPSStateTest, WithoutAPositionTheHeadingSentNowIsPublishedAndNoAltitude) 
 // the dilutions that fix had go with them, so that no page shows an HDOP
 // beside no satellites.
 TEST_F(GPSStateTest, TheLostFixsDilutionsAreClearedWithItsSatellites) {
-  tGNSSPositionData fix;
-  fix.Latitude = 361000000000000000;
-  fix.Longitude = -959000000000000000;
-  fix.Method = 1;
+  tGNSSPositionData fix = GnssFix();
   fix.Dilution = 150;
   tN2kSatellitesInView view;
   view.Count = 2;

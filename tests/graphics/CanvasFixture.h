@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "graphics/Canvas.h"
 
@@ -49,6 +50,14 @@ public:
     return s;
   }
   void Clear() { canvas_.FillRect(0, 0, canvas_.GetWidth() - 1, canvas_.GetHeight() - 1, 0); }
+  // A copy of every pixel, row by row.
+  std::vector<uint16_t> Pixels() const {
+    std::vector<uint16_t> pixels;
+    pixels.reserve(size_t(canvas_.GetWidth()) * size_t(canvas_.GetHeight()));
+    for (int32_t y = 0; y < canvas_.GetHeight(); ++y)
+      for (int32_t x = 0; x < canvas_.GetWidth(); ++x) pixels.push_back(At(x, y));
+    return pixels;
+  }
   bool SameAs(const tTestCanvas& other) const {
     for (int32_t y = 0; y < canvas_.GetHeight(); ++y)
       for (int32_t x = 0; x < canvas_.GetWidth(); ++x)

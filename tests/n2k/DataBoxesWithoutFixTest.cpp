@@ -40,7 +40,7 @@ using n2ktest::PeerName;
 
 enum tState { kFix, kLostReporting, kLostSilent, kNever, kPickedNoFixCoordinates, kPickedNoFix, kStates };
 
-const char* const kStateNames[kStates] = {"Fix",   "LostReportingNoFix",          "LostSilent",
+const char* const kStateNames[kStates] = {"Fix",   "LostReportingNoFix",         "LostSilent",
                                           "Never", "PickedNoFixWithCoordinates", "PickedNoFixWithout"};
 
 // One kind of box and what it shows in each state. A cell reads
@@ -73,7 +73,9 @@ const tKind kKinds[] = {
     {"Fix status", 114, {"=Fix", "=No fix", "!No data", "!No data", "=No fix", "=No fix"}},
     {"UTC time", 25, {"=10:30:00", "=10:30:00", "=12:00:49", "=12:00:49", "=10:30:00", "=10:30:00"}},
     {"Fix date", 139, {"=12/14/2026", "=12/14/2026", "!No data", "!No data", "=12/14/2026", "=12/14/2026"}},
-    {"Local date", 96, {"=12/14/2026", "=12/14/2026", "=12/14/2026", "=12/14/2026", "=12/14/2026", "=12/14/2026"}},
+    {"Local date",
+     96,
+     {"=12/14/2026", "=12/14/2026", "=12/14/2026", "=12/14/2026", "=12/14/2026", "=12/14/2026"}},
     {"Local time", 24, {"=12:00:49", "=12:00:49", "=12:00:49", "=12:00:49", "=12:00:49", "=12:00:49"}},
     {"Bearing to waypoint", 6, {"=71", "!No data", "!No data", "!No data", "!No data", "!No data"}},
     {"Distance to waypoint", 11, {"=3.45", "!No data", "!No data", "!No data", "!No data", "!No data"}},
@@ -117,8 +119,8 @@ struct DataBoxesWithoutFix : n2ktest::NodeOnBus, testing::WithParamInterface<tSt
   static std::vector<uint8_t> Gnss(double latitude, tReport report) {
     // Day 20801 since 1970 (2026-12-14), 10:30:00, 10 m, GPS, 8
     // satellites, dilutions 1.2 and 1.5.
-    std::vector<uint8_t> data =
-        Hex("00 4151 80d28716 0000000000000000 0000000000000000 8096980000000000 13 00 08 7800 9600 00000000 00");
+    std::vector<uint8_t> data = Hex(
+        "00 4151 80d28716 0000000000000000 0000000000000000 8096980000000000 13 00 08 7800 9600 00000000 00");
     const bool coordinates = report != kNoFix;
     const int64_t lat = coordinates ? std::llround(latitude * 1e16) : INT64_MAX;
     const int64_t lon = coordinates ? std::llround(-71.05 * 1e16) : INT64_MAX;
@@ -134,7 +136,9 @@ struct DataBoxesWithoutFix : n2ktest::NodeOnBus, testing::WithParamInterface<tSt
     Inject(Frame(2, 127250, address, {0, uint8_t(h), uint8_t(h >> 8), 0xFF, 0x7F, 0xFF, 0x7F, 0xFC}));
   }
   // A course of 45° true at 5 m/s.
-  void Motion(uint8_t address) { Inject(Frame(2, 129026, address, {0, 0xFC, 0xAE, 0x1E, 0xF4, 0x01, 0xFF, 0xFF})); }
+  void Motion(uint8_t address) {
+    Inject(Frame(2, 129026, address, {0, 0xFC, 0xAE, 0x1E, 0xF4, 0x01, 0xFF, 0xFF}));
+  }
 
   // Node steps, 5 ms apart, the data sources aged as the node's task ages
   // them.

@@ -36,10 +36,7 @@ public:
   std::vector<uint16_t> Picture(tWndSonarSonar& page) {
     Canvas.Clear();
     Paint(page);
-    std::vector<uint16_t> pixels;
-    for (int32_t y = 0; y < 480; ++y)
-      for (int32_t x = 0; x < 800; ++x) pixels.push_back(Canvas.At(x, y));
-    return pixels;
+    return Canvas.Pixels();
   }
   // Whether the canvas shows the text light on dark, every pixel of its ink
   // as the font engine draws it (edge pixels aside): a decimal point and a

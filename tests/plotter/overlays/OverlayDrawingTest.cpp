@@ -267,6 +267,17 @@ TEST_F(OverlayDrawingTest, AValueWiderThanItsBoxSlidesOnePixelEveryHundredMillis
 }
 
 TEST_F(OverlayDrawingTest, TheSteeringArrowPointsFromTheCourseToTheDestination) {
+  // A box of fixed size at (100, 100): the arrow fills its left 40 pixels.
+  auto arrowBox = [&] {
+    tDataBoxOptions box = Box(12, 2);
+    box.Flags |= kBoxFixedSize;
+    box.X = 100;
+    box.Y = 100;
+    box.Width = 90;
+    box.Height = 40;
+    FormatDataBox(box, context_);
+    return box;
+  };
   struct tCase {
     double Bearing, Course;
     int32_t Angle;
@@ -281,13 +292,7 @@ TEST_F(OverlayDrawingTest, TheSteeringArrowPointsFromTheCourseToTheDestination) 
       nav.Current.BearingToDestination = c.Bearing;
       nav.Current.Fix.CourseOverGround = c.Course;
     });
-    tDataBoxOptions box = Box(12, 2);
-    box.Flags |= kBoxFixedSize;
-    box.X = 100;
-    box.Y = 100;
-    box.Width = 90;
-    box.Height = 40;
-    FormatDataBox(box, context_);
+    tDataBoxOptions box = arrowBox();
     Clear();
     DrawDataBox(box, context_);
     // The same arrow drawn alone fills the square left of the texts.
@@ -306,13 +311,7 @@ TEST_F(OverlayDrawingTest, TheSteeringArrowPointsFromTheCourseToTheDestination) 
   }
   // Without a fix the leg is the last position's: no arrow steers along it.
   WithNavigation([](tGPSKV& nav) { nav.Current.Fix.PositionValid = 0; });
-  tDataBoxOptions lost = Box(12, 2);
-  lost.Flags |= kBoxFixedSize;
-  lost.X = 100;
-  lost.Y = 100;
-  lost.Width = 90;
-  lost.Height = 40;
-  FormatDataBox(lost, context_);
+  tDataBoxOptions lost = arrowBox();
   Clear();
   DrawDataBox(lost, context_);
   // The arrow's square, left of where the wide "No data" may reach.
