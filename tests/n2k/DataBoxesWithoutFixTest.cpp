@@ -64,8 +64,8 @@ struct tKind {
 const tKind kKinds[] = {
     {"Position",
      2,
-     {"=N  42°21.000'|W  71°03.000'", "~N  42°21.000'|W  71°03.000'", "~N  42°21.000'|W  71°03.000'", "!|",
-      "~N  42°21.600'|W  71°03.000'", "~N  42°21.600'|W  71°03.000'"}},
+     {"=N  42°21.000'|W  71°03.000'", "~N  42°21.000'|W  71°03.000'", "~N  42°21.000'|W  71°03.000'",
+      "!No data|", "~N  42°21.600'|W  71°03.000'", "~N  42°21.600'|W  71°03.000'"}},
     {"Heading", 54, {"=104", "=194", "!No data", "!No data", "!No data", "!No data"}},
     {"Course over ground", 5, {"=59", "!No data", "!No data", "!No data", "!No data", "!No data"}},
     {"Speed over ground", 30, {"=11.2", "!No data", "!No data", "!No data", "!No data", "!No data"}},

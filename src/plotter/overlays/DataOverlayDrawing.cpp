@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "events/EventGenerator.h"
+#include "format/DataCatalogue.h"
 #include "format/DataFormat.h"
 #include "format/DataLookup.h"
 #include "format/Gauges.h"
@@ -35,6 +36,14 @@ constexpr int32_t kArrowOnlyAngleMode = 1;
 constexpr int32_t kScrollStepMs = 100;
 
 bool IsPositionType(int32_t type) { return type >= 1 && type <= 3; }
+
+// Whether the item's source gave a position, valid or the last one.
+bool HasPositionValue(const tDeviceDataIdent& ident) {
+  double latitude = 0.0, longitude = 0.0;
+  bool valid = false, hasValue = false;
+  GetPositionValue(ident, latitude, longitude, valid, &hasValue);
+  return hasValue;
+}
 
 const tDataBoxFonts& FontsOf(int32_t size) { return kDataBoxFonts[std::clamp(size, 0, kLargestBoxSize)]; }
 
@@ -74,6 +83,13 @@ void FormatPositionBox(tDataBoxOptions& box, tDataOverlay& context, bool reforma
   tFormattedValue result;
   FormatPositionLines(box.Ident, result, context.Position, context.Line1, context.Line2, reformat,
                       kSelectedPositionFormat);
+  if (!result.HasValue && !HasPositionValue(box.Ident)) {
+    // No position given at all (not the blink's off phase of the last
+    // one): the no-data phrase, steady, as the other boxes show it.
+    context.Line1 = tString(GetPhrase(kNoDataCaptionPhrase, context.PhraseSelector));
+    context.Line2.Clear();
+    result.HasValue = 1;
+  }
   // Each position box keeps its own lines: the context holds only the last.
   texts.Value = context.Line1;
   texts.Unit = context.Line2;
