@@ -209,7 +209,9 @@ TEST_F(BusData, AReceiverThatSaysNoFixGivesNoPosition) {
       device.Name = tDeviceName{PeerName(9).Low, PeerName(9).High};
       const tDataValue held = Node->DataSources().FindEntry(device).Readings.Get(tDataIdent{type, 0, 0, 0});
       EXPECT_EQ(held.HasValue(), c.FixBefore) << "data type " << type << ": the last one given, or none";
-      if (type == 2 && c.FixBefore) EXPECT_NEAR(held.Value, 42.35 * kRadiansPerDegree, 1e-9);
+      if (type == 2 && c.FixBefore) {
+        EXPECT_NEAR(held.Value, 42.35 * kRadiansPerDegree, 1e-9);
+      }
     }
     EXPECT_EQ(PeerValue(114).value_or(-1.0), 0.0) << "its method: no fix";
     EXPECT_TRUE(PeerValue(25).has_value());
