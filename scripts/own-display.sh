@@ -23,7 +23,14 @@ if [[ -z "$number" ]]; then
 fi
 DISPLAY=":$number" "$@"
 status=$?
+# A server that takes the signal while it is still busy may miss it and
+# wait for clients for ever: it is asked once, then ended.
 kill "$server" 2>/dev/null
+for _ in $(seq 50); do
+  kill -0 "$server" 2>/dev/null || break
+  sleep 0.1
+done
+kill -KILL "$server" 2>/dev/null
 wait "$server" 2>/dev/null
 rm -rf "$folder"
 exit "$status"
