@@ -300,14 +300,15 @@ void FormatDataValue(tFormattedValue& result, const tFormatOptions& options, uin
 }
 
 void FormatPositionLines(const tDeviceDataIdent& ident, tFormattedValue& result, tPositionFormat& context,
-                         tString& line1, tString& line2, bool force, int32_t formatKind) {
+                         tString& line1, tString& line2, bool force, int32_t formatKind, bool* hasValue) {
   tLatLon position;
   bool valid = false;
-  bool hasValue = false;
-  GetPositionValue(ident, position.latitude, position.longitude, valid, &hasValue);
+  bool given = false;
+  GetPositionValue(ident, position.latitude, position.longitude, valid, &given);
+  if (hasValue != nullptr) *hasValue = given;
   // Forced (the blink's on phase), an invalid position shows the last one
   // its source gave; never a number that stands for none.
-  if (!valid && !(force && hasValue)) {
+  if (!valid && !(force && given)) {
     line1.Clear();
     line2.Clear();
     result.Invalid = 1;

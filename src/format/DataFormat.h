@@ -38,8 +38,12 @@ struct tFormatOptions {
 // short unit, else 0.
 void FormatDataValue(tFormattedValue& result, const tFormatOptions& options,
                      uint8_t* shortDistance = nullptr);
+// The two lines of a position field; hasValue, when asked, says whether a
+// source gave a position (valid, or the last one), so that a caller can
+// tell none from the blink's off phase.
 void FormatPositionLines(const tDeviceDataIdent& ident, tFormattedValue& result, tPositionFormat& context,
-                         tString& line1, tString& line2, bool force, int32_t formatKind);
+                         tString& line1, tString& line2, bool force, int32_t formatKind,
+                         bool* hasValue = nullptr);
 // Puts the context outside every valid position so the next use refills it;
 // the grid index is left to the caller.
 void ResetPositionFormatContext(tPositionFormat& context);

@@ -37,14 +37,6 @@ constexpr int32_t kScrollStepMs = 100;
 
 bool IsPositionType(int32_t type) { return type >= 1 && type <= 3; }
 
-// Whether the item's source gave a position, valid or the last one.
-bool HasPositionValue(const tDeviceDataIdent& ident) {
-  double latitude = 0.0, longitude = 0.0;
-  bool valid = false, hasValue = false;
-  GetPositionValue(ident, latitude, longitude, valid, &hasValue);
-  return hasValue;
-}
-
 const tDataBoxFonts& FontsOf(int32_t size) { return kDataBoxFonts[std::clamp(size, 0, kLargestBoxSize)]; }
 
 tShortPair Measure(int32_t font, const tString& text, bool digitsFixed) {
@@ -81,9 +73,10 @@ void FormatPositionBox(tDataBoxOptions& box, tDataOverlay& context, bool reforma
   texts.CaptionFont = fonts.Caption;
   texts.Caption = tString(GetPhrase(kPositionCaptionPhrase, context.PhraseSelector));
   tFormattedValue result;
+  bool given = false;
   FormatPositionLines(box.Ident, result, context.Position, context.Line1, context.Line2, reformat,
-                      kSelectedPositionFormat);
-  if (!result.HasValue && !HasPositionValue(box.Ident)) {
+                      kSelectedPositionFormat, &given);
+  if (!given) {
     // No position given at all (not the blink's off phase of the last
     // one): the no-data phrase, steady, as the other boxes show it.
     context.Line1 = tString(GetPhrase(kNoDataCaptionPhrase, context.PhraseSelector));
