@@ -87,6 +87,23 @@ protected:
     Nav().OnTimeUpdate(t, t);
   }
 
+  // Five satellites in use, as a receiver's fix has them. gpsd reads a GGA
+  // that names none in use as no fix; once it knows which sentence ends the
+  // unit's second, that is all a client connecting then is told.
+  static void FiveSatellitesInUse() {
+    tRef<tMsgGPSatUpdate> update = tRef<tMsgGPSatUpdate>::New(int16_t(0));
+    ASSERT_TRUE(update);
+    for (int16_t i = 0; i < 5; ++i) {
+      update->Satellites[i] = {1, 1, 0, int16_t(i + 1), 40};
+      update->Tracks[i] = {int16_t(i + 1), Radians(60.0 * i), Radians(20.0 + 10.0 * i)};
+    }
+    update->SatelliteCount = 5;
+    update->Dops.PositionDilution = 2.0f;
+    update->Dops.HorizontalDilution = 1.2f;
+    update->Dops.VerticalDilution = 1.6f;
+    Nav().OnGpsMessage(kMsgGPSatUpdate, update);
+  }
+
   // The sentences that reach the far end within ms.
   std::vector<std::string> Received(int ms) {
     const std::vector<uint8_t> bytes = com1.Read(1 << 16, ms);
@@ -190,6 +207,7 @@ TEST_F(NmeaOutputPtyTest, GpsdReportsThePositionWeSend) {
   REQUIRE_TOOL("gpspipe", "gpsd-clients");
   using namespace gpsd_support;
   OpenAt(3);  // every second
+  FiveSatellitesInUse();
   tPtyPair far;
   ASSERT_FALSE(far.path.empty());
   // The cable: what leaves COM1 arrives at the device gpsd reads. A GPS
@@ -210,6 +228,7 @@ TEST_F(NmeaOutputPtyTest, GpsdReadsTheVariationTheUnitShows) {
   REQUIRE_TOOL("gpspipe", "gpsd-clients");
   using namespace gpsd_support;
   OpenAt(3);
+  FiveSatellitesInUse();
   struct tCase {
     double latitude, longitude;
     bool east;

@@ -134,7 +134,8 @@ inline double JsonNumber(const std::string& object, const std::string& key) {
 // gpsd reading the far end of a cable from the unit's port (a thread pumps
 // what `near` receives into `far`), with gpspipe writing its reports, all in
 // a temporary folder removed at the end. step(round) runs each round,
-// pauseMs apart, until gpsd reports a position or the rounds are done.
+// pauseMs apart, until gpsd reports a position or the rounds are done;
+// gpspipe joins two seconds in.
 // Answers the last report with a position, or "" with why in `log`.
 template <class tPty>
 std::string RunGpsdOnCable(tPty& near, tPty& far, const std::function<void(int)>& step, int rounds,
@@ -159,8 +160,17 @@ std::string RunGpsdOnCable(tPty& near, tPty& far, const std::function<void(int)>
     if (!gpsd.Started() || !Listening(portNumber, 20)) {
       log = "gpsd did not start: " + ReadFile(dir + "/gpsd.log");
     } else {
+      // gpsd reads the device from its start (-n); the client connects
+      // after two seconds of it, as one connecting to a running gpsd does.
+      // gpsd has then learnt which sentence ends a cycle and reports once a
+      // cycle, not after each sentence as it does at first.
+      int round = 0;
+      for (; round < rounds && round * pauseMs < 2000; ++round) {
+        step(round);
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+      }
       tChild pipe({"gpspipe", "-w", "-o", dir + "/pipe.log", "localhost:" + port}, dir + "/pipe-errors.log");
-      for (int round = 0; pipe.Started() && round < rounds; ++round) {
+      for (; pipe.Started() && round < rounds; ++round) {
         step(round);
         std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
         reports = ReadFile(dir + "/pipe.log");
