@@ -73,6 +73,14 @@ tCriticalSection& GPSKVLock() { return EventGenerator().Lock; }
 // second, more for one that reports every few seconds.
 int16_t SecondsToOutwaitQuiet(uint32_t quietMs) { return int16_t((quietMs + 999) / 1000 + 2); }
 
+// A heading that turned while nothing else changed: a boat swinging at
+// anchor, or held at rest by its receiver. Announced at most once every
+// kHeadingChangeMs, so that a compass sending ten times a second redraws
+// the chart no more often than once a second.
+bool HeadingTurned(const tNavRecord& a, const tNavRecord& b) {
+  return a.Fix.HeadingValid != 0 && a.Fix.Heading != b.Fix.Heading;
+}
+
 bool Differs(const tNavRecord& a, const tNavRecord& b) {
   const tGPSFix &x = a.Fix, &y = b.Fix;
   if (x.Altitude != y.Altitude || x.Latitude != y.Latitude || x.Longitude != y.Longitude ||
@@ -147,21 +155,7 @@ void tGPSKV::OnGpsMessage(int16_t number, const tMessageRef& message) {
       OnTimeUpdate(time->Utc, time->Local);
       break;
     }
-    case 3: {
-      const auto* update = MessageAs<tMsgGPSatUpdate>(message);
-      {
-        tLockScope lock(GPSKVLock());
-        for (int32_t i = 0; i < kGPSSatelliteCount; ++i) {
-          Satellites[i] = update->Satellites[i];
-          SatelliteTracks[i] = update->Tracks[i];
-        }
-        Dops = update->Dops;
-        SatellitesInView = update->SatelliteCount;
-        SatellitesUsed = update->SatellitesUsed;
-      }
-      tEventListeners::NotifyEvent(kEventSatellites);
-      break;
-    }
+    case 3: OnSatelliteUpdate(message); break;
     case 4: {
       const auto* status = MessageAs<tMsgGPDGPSStatusUpdate>(message);
       {
@@ -174,6 +168,30 @@ void tGPSKV::OnGpsMessage(int16_t number, const tMessageRef& message) {
     }
     default: break;
   }
+}
+
+void tGPSKV::OnSatelliteUpdate(const tMessageRef& message) {
+  {
+    tLockScope lock(GPSKVLock());
+    if (Bridging) {
+      // A fix the source no longer gives goes out with its own satellites,
+      // never with those of the reports that lost it.
+      HeldSatellites = message;
+      return;
+    }
+    TakeSatellites(*MessageAs<tMsgGPSatUpdate>(message));
+  }
+  tEventListeners::NotifyEvent(kEventSatellites);
+}
+
+void tGPSKV::TakeSatellites(const tMsgGPSatUpdate& update) {
+  for (int32_t i = 0; i < kGPSSatelliteCount; ++i) {
+    Satellites[i] = update.Satellites[i];
+    SatelliteTracks[i] = update.Tracks[i];
+  }
+  Dops = update.Dops;
+  SatellitesInView = update.SatelliteCount;
+  SatellitesUsed = update.SatellitesUsed;
 }
 
 void tGPSKV::OnNavigationUpdate(const tMessageRef& message) {
@@ -206,8 +224,11 @@ void tGPSKV::OnNavigationRecord(tNavRecord r) {
       PositionSeen = true;
       if (fix.Differential == 0) fix.PositionValid = fix.AltitudeValid = 0;
     }
-    if (Differs(r, Previous)) {
+    const uint32_t now = GetMilliseconds();
+    if (Differs(r, Previous) ||
+        (HeadingTurned(r, Previous) && now - PreviousAnnouncedAt >= kHeadingChangeMs)) {
       Previous = r;
+      PreviousAnnouncedAt = now;
       changed = true;
     }
     if (fix.PositionValid != 0 && fix.Simulated == 0) {
@@ -219,6 +240,8 @@ void tGPSKV::OnNavigationRecord(tNavRecord r) {
     const bool currentReal = current.PositionValid != 0 && current.Simulated == 0;
     const bool realPosition = fix.PositionValid != 0;
     bool fixSteps = true;
+    Bridging = fix.PositionValid == 0 && currentReal;
+    if (!Bridging) HeldSatellites = tMessageRef();
     if (fix.PositionValid == 0) {
       // One missing fix is bridged; the fix time-out decides.
       if (currentReal)
@@ -291,7 +314,11 @@ void tGPSKV::OnNavigationRecord(tNavRecord r) {
       TripData.MaximumSpeed = std::max(TripData.MaximumSpeed, fix.SpeedOverGround);
       tPackageEventGenerator().SaveSettings42(TripData);
     }
-    LastUpdateTime = GetMilliseconds();
+    LastUpdateTime = now;
+    if (fix.PositionValid != 0 && ClockKnown) {
+      FixClock = UtcDate;
+      FixClockKnown = true;
+    }
     const bool continuous = current.PositionValid != 0 && current.Simulated == fix.Simulated;
     Current = r;
     PublishItems(r, selected);
@@ -503,6 +530,7 @@ void tGPSKV::StoreDemoPosition(const tNavRecord& r, const tMercatorPoint& gpsPos
 
 void tGPSKV::OnTimeUpdate(const tDateTime& utc, const tDateTime& local) {
   bool lost = false;
+  bool satellites = false;
   {
     tLockScope lock(GPSKVLock());
     UtcDate = utc;
@@ -522,6 +550,14 @@ void tGPSKV::OnTimeUpdate(const tDateTime& utc, const tDateTime& local) {
       FixTimeout = 0;
       InvalidatePositionItems();
       TrailRecorder.RecordFix(false, Current);
+      // The bridge is over: the satellites the reports gave meanwhile are
+      // the ones of a unit without a fix.
+      Bridging = false;
+      if (HeldSatellites) {
+        TakeSatellites(*MessageAs<tMsgGPSatUpdate>(HeldSatellites));
+        HeldSatellites = tMessageRef();
+        satellites = true;
+      }
     }
     WatchForNoData();
     if (AlarmClock.On && local.Hour == AlarmClock.Time.Hour && local.Minute == AlarmClock.Time.Minute &&
@@ -546,6 +582,7 @@ void tGPSKV::OnTimeUpdate(const tDateTime& utc, const tDateTime& local) {
   // The record changed: the pages that follow it (the steer screen) mark
   // the fix lost now, not at the next record that differs.
   if (lost) tEventListeners::NotifyEvent(kEventNavigationRecord);
+  if (satellites) tEventListeners::NotifyEvent(kEventSatellites);
   EventGenerator().PaceNmeaOutput();
   tEventListeners::NotifyEvent(kEventSecond);
 }

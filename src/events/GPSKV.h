@@ -29,10 +29,12 @@
 #include "storage/values/DataSourceTable.h"
 
 #include "kernel/LatLon.h"
+class tMsgGPSatUpdate;
 class tResourceID;
 
 inline constexpr int32_t kTimeToGoCap = 360000;  // seconds (100 hours)
 inline constexpr uint32_t kDemoPositionSaveMs = 10000;
+inline constexpr uint32_t kHeadingChangeMs = 1000;
 
 class tGPSKV {
 public:
@@ -58,6 +60,9 @@ public:
   void OnNavigationUpdate(const tMessageRef& message);
   void OnNavigationRecord(tNavRecord record);
   void OnTimeUpdate(const tDateTime& utc, const tDateTime& local);
+  // The satellites the GPS package broadcast: taken at once, or, while a
+  // missing fix is bridged, held until the bridge ends.
+  void OnSatelliteUpdate(const tMessageRef& message);
   // Data from the selected GPS source came in.
   void RestartNoDataCountdown();
   void StartRoute(int16_t route, int16_t leg, uint8_t choose, uint8_t legFromVessel, uint8_t suppressPassing);
@@ -170,6 +175,18 @@ public:
   // The navigation records and the fix state.
   tNavRecord Current;
   tNavRecord Previous;
+  // When a record was last announced (event 12); a heading that turns
+  // alone is announced at most once every kHeadingChangeMs.
+  uint32_t PreviousAnnouncedAt = 0;
+  // Current carries the last fix over updates without one (a missing fix
+  // bridged until the fix time-out): the satellites broadcast meanwhile
+  // belong to no fix the unit shows, and wait here until the bridge ends.
+  bool Bridging = false;
+  tMessageRef HeldSatellites;
+  // The clock when the unit last held a fix: the time and date of its last
+  // fix once it is lost.
+  bool FixClockKnown = false;
+  tDateTime FixClock;
   int16_t FixTimeout = 0;  // seconds until the position is declared invalid
   bool PositionSeen = true;
   bool PositionUnmoved = false;
@@ -255,6 +272,8 @@ private:
   // The fix timed out: the published items that hold only with a position
   // are no longer valid, wherever they were published.
   void InvalidatePositionItems();
+  // Takes a satellite broadcast. Caller holds the lock.
+  void TakeSatellites(const tMsgGPSatUpdate& update);
   bool OfferTimeSettings();
   void WatchForNoData();
   // Every second: the variation of the position the unit shows, at the

@@ -21,6 +21,20 @@ const tCalculatedItem CalculatedItems[kCalculatedItemCount] = {
 
 namespace {
 
+// The items of the fix, and what they hold.
+enum : int32_t {
+  kLatitudeItem = 2,
+  kLongitudeItem = 3,
+  kCourseOverGroundItem = 5,
+  kSpeedItem = 30,
+  kFixTimeItem = 25,  // seconds since midnight
+  kFixStatusItem = 114,
+  kFixDateItem = 139,  // days since 2000
+};
+constexpr uint8_t kOverGround = 0;  // the speed's modifier
+// The fix status as the receivers' methods give it.
+constexpr double kNoFix = 0.0, kFix = 1.0, kDifferentialFix = 2.0;
+
 bool IsEmptyReading(const tDataValue& value) {
   return value.Ident.DataType == kNoDataType && value.Ident.Modifier == 0 && value.Ident.Instance == 0;
 }
@@ -98,6 +112,64 @@ void ReadOwnSources(const tDataIdent& wanted, tDataValue& reading) {
   if (last != nullptr) reading = *last;
 }
 
+// The items of the vessel's fix: its position, its course and speed over
+// ground, and the fix's time, date and status.
+bool IsFixItem(const tDataIdent& item) {
+  switch (item.DataType) {
+    case kLatitudeItem:
+    case kLongitudeItem:
+    case kCourseOverGroundItem:
+    case kFixTimeItem:
+    case kFixDateItem:
+    case kFixStatusItem: return true;
+    case kSpeedItem: return item.Modifier == kOverGround;
+    default: return false;
+  }
+}
+
+// The wanted item valid, or invalid with the last value (when it had one),
+// or with none.
+tDataValue Judged(const tDataIdent& wanted, double value, bool valid, bool hadValue) {
+  tDataValue reading(wanted, valid || hadValue, value);
+  reading.SetValid(valid);
+  return reading;
+}
+
+// The unit judges its fix once, in the navigation state: RMC, the vessel
+// symbol and the fix alarms follow that judgement, and so does every value
+// of the fix that follows the selected source. Such a value is valid
+// exactly while the unit holds a fix, whichever source gives it, and once
+// the fix is lost it is the unit's last fix, marked so, never an older
+// position of a receiver that lost its own fix earlier. The time and date
+// of the fix are the unit's clock, which the fixes set; its status is the
+// unit's: a fix (differential or not) or none.
+tDataValue ReadUnitFix(const tDataIdent& wanted) {
+  tEventGenerator& generator = EventGenerator();
+  tLockScope lock(generator.Lock);
+  const tGPSKV& nav = generator.Navigation;
+  const bool fix = nav.Current.Fix.PositionValid != 0;
+  switch (wanted.DataType) {
+    case kFixStatusItem:
+      return tDataValue(wanted, true,
+                        !fix                                ? kNoFix
+                        : nav.Current.Fix.Differential != 0 ? kDifferentialFix
+                                                            : kFix);
+    case kFixTimeItem:
+    case kFixDateItem: {
+      const bool valid = fix && nav.ClockKnown;
+      const int32_t seconds = (valid ? nav.UtcDate : nav.FixClock).ToSeconds();
+      const double days = std::floor(seconds / kDateItemDaySeconds);
+      const double value = wanted.DataType == kFixDateItem ? days : seconds - days * kDateItemDaySeconds;
+      return Judged(wanted, value, valid, nav.FixClockKnown);
+    }
+    default: {
+      // Where the navigation state publishes each of its fixes.
+      const tDataValue& reading = nav.PositionSource.Readings.Get(wanted);
+      return Judged(wanted, reading.Value, fix && reading.IsValid(), reading.HasValue());
+    }
+  }
+}
+
 // The item from the named device: the unit's own sources by their class
 // (the ones FindDataSource and the pick list name), every other class from
 // the network node. False when there is no such device.
@@ -124,7 +196,9 @@ bool ReadNamedSource(const tDeviceDataIdent& request, tDataValue& reading) {
 tDataValue GetDataValue(const tDeviceDataIdent& wanted, bool convert) {
   tDeviceDataIdent request = wanted;
   tDataValue reading;
-  if (IsSelectionRequest(request)) {
+  if (IsSelectionRequest(request) && IsFixItem(request.Data)) {
+    reading = ReadUnitFix(request.Data);
+  } else if (IsSelectionRequest(request)) {
     // The network's choice first; the unit's own sensors and fix stand in
     // for whatever it does not offer, the calculated items after them.
     ReadSelectedSource(request, reading);

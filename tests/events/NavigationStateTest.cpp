@@ -153,6 +153,47 @@ TEST_F(NavigationStateTest, ARecordThatOnlyLosesOrRegainsItsPositionIsAChange) {
   }
 }
 
+// A heading that turns while the boat stays put (at anchor, or at rest on
+// a receiver that holds its position) is a change of the record, so the
+// chart page turns the vessel with it; a heading alone is announced at most
+// once a second, however often the compass sends.
+TEST_F(NavigationStateTest, AHeadingThatTurnsAloneIsAChangeAtMostOnceASecond) {
+  tRef<tTestWindow> page = OpenTestWindow(1, {kRecordChanged});
+  auto heading = [](double degrees, double latitude = 36.0) {
+    tNavRecord r = Fix(latitude, -95.0);
+    r.Fix.HeadingValid = 1;
+    r.Fix.Heading = degrees;
+    return r;
+  };
+  // Each step: the milliseconds since the one before, the heading, the
+  // latitude, and whether the pages are told.
+  struct tStep {
+    uint32_t AfterMs;
+    double Heading, Latitude;
+    bool Told;
+  };
+  const tStep steps[] = {
+      {0, 90.0, 36.0, true},      // the first record
+      {100, 90.0, 36.0, false},   // nothing changed
+      {100, 180.0, 36.0, false},  // turned, 200 ms after the last notice
+      {100, 180.0, 36.0, false},
+      {700, 180.0, 36.0, true},  // a second after the last notice: the turn is told
+      {100, 181.0, 36.0, false},
+      {100, 182.0, 36.1, true},  // the boat moved: told at once
+      {100, 183.0, 36.1, false},
+      {1000, 183.0, 36.1, true},
+  };
+  int index = 0;
+  for (const tStep& step : steps) {
+    SCOPED_TRACE("step " + std::to_string(index++));
+    tTestWindow::Calls().clear();
+    NavigationClock() += step.AfterMs;
+    Nav().OnNavigationRecord(heading(step.Heading, step.Latitude));
+    EXPECT_EQ(tTestWindow::Calls().size(), step.Told ? 1u : 0u);
+  }
+  EXPECT_EQ(Nav().Previous.Fix.Heading, 183.0) << "the record the next is compared with";
+}
+
 // The fix of a source that reports every 4 s is declared lost only after 8
 // seconds without one: its quiet time (6 s, as the node learned it), when
 // another source may take over, and that source's first fix.

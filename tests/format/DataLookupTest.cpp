@@ -48,13 +48,16 @@ TEST_F(DataLookupTest, TheUnitsOwnReadingsAnswerBesideTheNetwork) {
   // The unit's own readings where the event generator keeps them: the fix
   // in its position source (class-0 table), sonar depth and water speed
   // (class 1), water temperature (class 2), the NMEA 0183 heading (class 3).
-  WithNavigation([](tGPSKV&) {
+  WithNavigation([](tGPSKV& nav) {
     tEventGenerator& generator = EventGenerator();
     tDataSourceEntry position(tDeviceIdent(0));
     for (const tDataValue& reading : {Value(2, 0.45), Value(3, -1.3), Value(4, 12.0), Value(30, 5.98),
                                       Value(5, 1.2), Value(54, 90.0, false)})
       position.Readings.Add(reading);
     generator.SourceTable.UpdateEntry(position);
+    // The unit holds the fix it published.
+    nav.PositionSource = position;
+    nav.Current.Fix.PositionValid = 1;
     // The sonar's items are held from the start: a reading updates them.
     generator.SourceEntry(1)->Readings.Update(Value(33, 42.5));
     generator.SourceEntry(1)->Readings.Update(Value(30, 4.5, true, 1));
@@ -106,6 +109,68 @@ TEST_F(DataLookupTest, TheUnitsOwnReadingsAnswerBesideTheNetwork) {
   EXPECT_TRUE(valid);
   EXPECT_EQ(latitude, 0.45);
   EXPECT_EQ(longitude, -1.3);
+}
+
+// The values of the vessel's fix that follow the selected source have one
+// judge, the unit's own fix, whichever device offers them: before any fix
+// there is none, with a fix they are the unit's, once it is lost they are
+// its last fix, marked so. A device asked by name answers for itself.
+TEST_F(DataLookupTest, TheFixsValuesAreTheUnitsOwnFix) {
+  constexpr int32_t kNoon = 850564800;  // 2026-12-14 12:00:00 UTC
+  constexpr double kDay = 9844.0, kMiddayTime = 43200.0;
+  const tDeviceIdent receiver = NetworkDevice(3);
+  AddNetworkSource(receiver, {Value(2, 0.9), Value(3, -1.0), Value(30, 4.0), Value(114, 1.0),
+                              Value(25, 100.0), Value(139, 9000.0)});
+  struct tCase {
+    int32_t Type;
+    bool Valid;
+    bool HasValue;
+    double Value;
+  };
+  auto check = [&](const char* state, std::initializer_list<tCase> cases) {
+    for (const tCase& c : cases) {
+      SCOPED_TRACE(std::string(state) + ", item " + std::to_string(c.Type));
+      const tDataValue reading = GetDataValue(tDeviceDataIdent(c.Type, 0, true), false);
+      EXPECT_EQ(reading.IsValid(), c.Valid);
+      EXPECT_EQ(reading.HasValue(), c.HasValue);
+      if (c.HasValue) EXPECT_DOUBLE_EQ(reading.Value, c.Value);
+    }
+    const tDataValue own = GetDataValue(tDeviceDataIdent(receiver, Ident(2)), false);
+    EXPECT_TRUE(own.IsValid()) << state << ": the receiver by name";
+    EXPECT_EQ(own.Value, 0.9);
+  };
+  check("no fix yet", {{2, false, false, 0},
+                       {30, false, false, 0},
+                       {25, false, false, 0},
+                       {139, false, false, 0},
+                       {114, true, true, 0.0}});
+
+  WithNavigation([](tGPSKV& nav) {
+    nav.PositionSource.Readings.Add(Value(2, 0.45));
+    nav.PositionSource.Readings.Add(Value(30, 5.0));
+    nav.Current.Fix.PositionValid = 1;
+    nav.Current.Fix.Differential = 1;
+    nav.UtcDate.FromSeconds(kNoon);
+    nav.ClockKnown = true;
+    nav.FixClock = nav.UtcDate;
+    nav.FixClockKnown = true;
+  });
+  check("a differential fix", {{2, true, true, 0.45},
+                               {30, true, true, 5.0},
+                               {25, true, true, kMiddayTime},
+                               {139, true, true, kDay},
+                               {114, true, true, 2.0}});
+
+  WithNavigation([](tGPSKV& nav) {
+    for (int32_t type : {2, 30}) nav.PositionSource.Readings.FindStored(Ident(type))->SetValid(false);
+    nav.Current.Fix.PositionValid = 0;
+    nav.UtcDate.FromSeconds(kNoon + 86400 + 60);
+  });
+  check("the fix lost", {{2, false, true, 0.45},
+                         {30, false, true, 5.0},
+                         {25, false, true, kMiddayTime},
+                         {139, false, true, kDay},
+                         {114, true, true, 0.0}});
 }
 
 TEST_F(DataLookupTest, CalculatedItemsFollowTheNavigationFlags) {

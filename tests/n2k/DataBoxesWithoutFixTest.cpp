@@ -6,12 +6,16 @@
 // by the overlay code through the real lookup. A box shows the value its
 // source gives now, the last value given marked as such (invalid, in the
 // blink's on phase only), or its no-data form: never a number that no
-// source gave.
+// source gave. The boxes of the fix have one judge, the unit's own fix:
+// every second of every state they are steady exactly while the RMC the
+// unit sends says A, and what they show is the position that RMC carries.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,8 +23,10 @@
 #include "TreePaths.h"
 #include "events/EventGenerator.h"
 #include "events/GPSKV.h"
+#include "events/NmeaSentenceSink.h"
 #include "gps/GPSMessages.h"
 #include "gps/GPSState.h"
+#include "gps/NMEAOutput.h"
 #include "graphics/CanvasFixture.h"
 #include "graphics/FontTestSupport.h"
 #include "graphics/PackageGraphics.h"
@@ -38,10 +44,26 @@ using n2ktest::Frame;
 using n2ktest::Hex;
 using n2ktest::PeerName;
 
-enum tState { kFix, kLostReporting, kLostSilent, kNever, kPickedNoFixCoordinates, kPickedNoFix, kStates };
+enum tState {
+  kFix,
+  kLostReporting,
+  kLostReportingWithoutHeading,
+  kLostSilent,
+  kNever,
+  kPickedNoFixCoordinates,
+  kPickedNoFix,
+  kPickedLosesFix,
+  kStates
+};
 
-const char* const kStateNames[kStates] = {"Fix",   "LostReportingNoFix",         "LostSilent",
-                                          "Never", "PickedNoFixWithCoordinates", "PickedNoFixWithout"};
+const char* const kStateNames[kStates] = {"Fix",
+                                          "LostReportingNoFix",
+                                          "LostReportingNoFixWithoutHeading",
+                                          "LostSilent",
+                                          "Never",
+                                          "PickedNoFixWithCoordinates",
+                                          "PickedNoFixWithout",
+                                          "PickedLosesItsFixAndTheStandInStops"};
 
 // One kind of box and what it shows in each state. A cell reads
 //   "=T"  the value T, valid, in both phases;
@@ -55,36 +77,67 @@ struct tKind {
 };
 
 // H reports 42°21' N 71°03' W with a heading of 90° true, a course of 45°
-// true at 5 m/s and 10 m of altitude, dated 14 December 2026 at 10:30:00;
-// the variation there is 14° W (the unit shows the heading magnetic).
-// After its fix it reports "no fix" with a heading of 180°, or nothing.
-// In the picked states Q gave the fix (42°21.6'), then stopped, while N,
-// picked by the user, says "no fix" with or without 42°27'. The unit's
-// clock reads 12:00 on the same day; a goto is active all along.
+// true at 5 m/s and 10 m of altitude; the variation there is 14° W (the
+// unit shows the heading magnetic). After its fix it reports "no fix" with
+// a heading of 180° (or without one), or nothing. In the picked states Q
+// gave the fix (42°21.6'), then stopped, while N, picked by the user, says
+// "no fix" with or without 42°27'. In the last one Q (42°21') and N
+// (42°21.12', 222 m north) both have a fix and the user picks N; N then
+// says "no fix" (with 42°27'), Q stands in and then stops. The unit's
+// clock reads 12:00 on 14 December 2026, the time the fixes carry too; a
+// goto is active all along.
 const tKind kKinds[] = {
     {"Position",
      2,
      {"=N  42°21.000'|W  71°03.000'", "~N  42°21.000'|W  71°03.000'", "~N  42°21.000'|W  71°03.000'",
-      "!No data|", "~N  42°21.600'|W  71°03.000'", "~N  42°21.600'|W  71°03.000'"}},
-    {"Heading", 54, {"=104", "=194", "!No data", "!No data", "!No data", "!No data"}},
-    {"Course over ground", 5, {"=59", "!No data", "!No data", "!No data", "!No data", "!No data"}},
-    {"Speed over ground", 30, {"=11.2", "!No data", "!No data", "!No data", "!No data", "!No data"}},
-    {"Altitude", 0, {"=33", "!No data", "!No data", "!No data", "!No data", "!No data"}},
-    {"Fix status", 114, {"=Fix", "=No fix", "!No data", "!No data", "=No fix", "=No fix"}},
-    {"UTC time", 25, {"=10:30:00", "=10:30:00", "=12:00:49", "=12:00:49", "=10:30:00", "=10:30:00"}},
-    {"Fix date", 139, {"=12/14/2026", "=12/14/2026", "!No data", "!No data", "=12/14/2026", "=12/14/2026"}},
+      "~N  42°21.000'|W  71°03.000'", "!No data|", "~N  42°21.600'|W  71°03.000'",
+      "~N  42°21.600'|W  71°03.000'", "~N  42°21.000'|W  71°03.000'"}},
+    {"Heading", 54, {"=104", "=194", "!No data", "!No data", "!No data", "!No data", "!No data", "!No data"}},
+    {"Course over ground",
+     5,
+     {"=59", "!No data", "!No data", "!No data", "!No data", "!No data", "!No data", "!No data"}},
+    {"Speed over ground",
+     30,
+     {"=11.2", "!No data", "!No data", "!No data", "!No data", "!No data", "!No data", "!No data"}},
+    {"Altitude",
+     0,
+     {"=33", "!No data", "!No data", "!No data", "!No data", "!No data", "!No data", "!No data"}},
+    {"Fix status",
+     114,
+     {"=Fix", "=No fix", "=No fix", "=No fix", "=No fix", "=No fix", "=No fix", "=No fix"}},
+    {"UTC time", 25, {"=12:00:49", "!--:--", "!--:--", "!--:--", "!--:--", "!--:--", "!--:--", "!--:--"}},
+    {"Fix date",
+     139,
+     {"=12/14/2026", "~12/14/2026", "~12/14/2026", "~12/14/2026", "!No data", "~12/14/2026", "~12/14/2026",
+      "~12/14/2026"}},
     {"Local date",
      96,
-     {"=12/14/2026", "=12/14/2026", "=12/14/2026", "=12/14/2026", "=12/14/2026", "=12/14/2026"}},
-    {"Local time", 24, {"=12:00:49", "=12:00:49", "=12:00:49", "=12:00:49", "=12:00:49", "=12:00:49"}},
-    {"Bearing to waypoint", 6, {"=71", "!No data", "!No data", "!No data", "!No data", "!No data"}},
-    {"Distance to waypoint", 11, {"=3.45", "!No data", "!No data", "!No data", "!No data", "!No data"}},
-    {"Arrival time", 13, {"=12:30:00", "!--:--", "!--:--", "!--:--", "!--:--", "!--:--"}},
+     {"=12/14/2026", "=12/14/2026", "=12/14/2026", "=12/14/2026", "=12/14/2026", "=12/14/2026", "=12/14/2026",
+      "=12/14/2026"}},
+    {"Local time",
+     24,
+     {"=12:00:49", "=12:00:49", "=12:00:49", "=12:00:49", "=12:00:49", "=12:00:49", "=12:00:49",
+      "=12:00:49"}},
+    {"Bearing to waypoint",
+     6,
+     {"=71", "!No data", "!No data", "!No data", "!No data", "!No data", "!No data", "!No data"}},
+    {"Course to steer",
+     8,
+     {"=83", "!No data", "!No data", "!No data", "!No data", "!No data", "!No data", "!No data"}},
+    {"Distance to waypoint",
+     11,
+     {"=3.45", "!No data", "!No data", "!No data", "!No data", "!No data", "!No data", "!No data"}},
+    {"Arrival time", 13, {"=12:30:00", "!--:--", "!--:--", "!--:--", "!--:--", "!--:--", "!--:--", "!--:--"}},
 };
+
+// The boxes of the fix, which the unit's judgement of its fix governs.
+constexpr int32_t kFixBoxes[] = {2, 5, 30, 25};
 
 struct DataBoxesWithoutFix : n2ktest::NodeOnBus, testing::WithParamInterface<tState> {
   static constexpr uint8_t kH = 0x40, kQ = 0x41, kN = 0x42;
   static constexpr int32_t kStart = 850564800;  // 2026-12-14 12:00:00 UTC
+  static constexpr int32_t kTimeOfStart = 12 * 3600;
+  static constexpr uint8_t kSatellitesWithoutFix = 3;
 
   void SetUp() override {
     NodeOnBus::SetUp();
@@ -107,6 +160,7 @@ struct DataBoxesWithoutFix : n2ktest::NodeOnBus, testing::WithParamInterface<tSt
     Seen();
   }
   void TearDown() override {
+    SetNmeaSentenceSink(nullptr);
     NodeOnBus::TearDown();
     tGPSState::ResetForTest();
     tEventGenerator::ResetForTest();
@@ -114,13 +168,15 @@ struct DataBoxesWithoutFix : n2ktest::NodeOnBus, testing::WithParamInterface<tSt
   }
 
   // GNSS position data: a fix, "no fix" with the coordinates, or "no fix"
-  // with none.
+  // with none, at the second of the unit's clock.
   enum tReport { kWithFix, kNoFixCoordinates, kNoFix };
-  static std::vector<uint8_t> Gnss(double latitude, tReport report) {
-    // Day 20801 since 1970 (2026-12-14), 10:30:00, 10 m, GPS, 8
-    // satellites, dilutions 1.2 and 1.5.
+  std::vector<uint8_t> Gnss(double latitude, tReport report) const {
+    // Day 20801 since 1970 (2026-12-14), 10 m, GPS, dilutions 1.2 and 1.5;
+    // a fix of 8 satellites, the reports without one name 3.
     std::vector<uint8_t> data = Hex(
-        "00 4151 80d28716 0000000000000000 0000000000000000 8096980000000000 13 00 08 7800 9600 00000000 00");
+        "00 4151 00000000 0000000000000000 0000000000000000 8096980000000000 13 00 08 7800 9600 00000000 00");
+    const uint32_t time = uint32_t(kTimeOfStart + second_) * 10000u;
+    for (int i = 0; i < 4; ++i) data[3 + i] = uint8_t(time >> (8 * i));
     const bool coordinates = report != kNoFix;
     const int64_t lat = coordinates ? std::llround(latitude * 1e16) : INT64_MAX;
     const int64_t lon = coordinates ? std::llround(-71.05 * 1e16) : INT64_MAX;
@@ -128,7 +184,10 @@ struct DataBoxesWithoutFix : n2ktest::NodeOnBus, testing::WithParamInterface<tSt
       data[7 + i] = uint8_t(uint64_t(lat) >> (8 * i));
       data[15 + i] = uint8_t(uint64_t(lon) >> (8 * i));
     }
-    if (report != kWithFix) data[31] = 0x03;  // method 0: no fix
+    if (report != kWithFix) {
+      data[31] = 0x03;  // method 0: no fix
+      data[33] = kSatellitesWithoutFix;
+    }
     return data;
   }
   void Heading(uint8_t address, double degrees) {
@@ -164,7 +223,9 @@ struct DataBoxesWithoutFix : n2ktest::NodeOnBus, testing::WithParamInterface<tSt
     }
     Seen();
   }
-  // Seconds of the unit's time: the epoch, then what the receivers send.
+  // Seconds of the unit's time: the epoch, then what the receivers send;
+  // the boxes of the fix are checked against the unit's RMC and GGA at the
+  // start of each second (the fix time-out's moment) and at its end.
   template <class F>
   void Seconds(int count, F send) {
     for (int s = 0; s < count; ++s, ++second_) {
@@ -172,12 +233,14 @@ struct DataBoxesWithoutFix : n2ktest::NodeOnBus, testing::WithParamInterface<tSt
       tDateTime utc;
       utc.FromSeconds(kStart + second_);
       EventGenerator().Navigation.OnTimeUpdate(utc, utc);
+      CheckTheFixBoxes();
       for (uint8_t address : {kH, kQ, kN}) Claim(address, PeerName(100 + (address - kH)));
       send();
       for (int tenth = 0; tenth < 10; ++tenth) {
         Tick(20);
         Deliver();
       }
+      CheckTheFixBoxes();
     }
   }
   void Report(uint8_t address, double latitude, tReport report) {
@@ -188,11 +251,12 @@ struct DataBoxesWithoutFix : n2ktest::NodeOnBus, testing::WithParamInterface<tSt
   void Play(tState state) {
     {
       // A goto the navigation worked out from the fix: 3 nm at 57.3° true,
-      // there at 12:30.
+      // there at 12:30, steering 68.8° true.
       tLockScope lock(EventGenerator().Lock);
       tGPSKV& nav = EventGenerator().Navigation;
       nav.Navigating = nav.RouteData = nav.WaypointEtaKnown = true;
       nav.BearingToWaypoint = 1.0;
+      nav.CourseToSteer = 1.2;
       nav.DistanceToWaypoint = 3.0;
       nav.WaypointEta.FromSeconds(kStart + 1800);
     }
@@ -204,9 +268,10 @@ struct DataBoxesWithoutFix : n2ktest::NodeOnBus, testing::WithParamInterface<tSt
     switch (state) {
       case kFix: Seconds(50, withFix); break;
       case kLostReporting:
+      case kLostReportingWithoutHeading:
         Seconds(20, withFix);
         Seconds(30, [&] {
-          Heading(kH, 180.0);
+          if (state == kLostReporting) Heading(kH, 180.0);
           Report(kH, 42.35, kNoFix);
         });
         break;
@@ -226,8 +291,68 @@ struct DataBoxesWithoutFix : n2ktest::NodeOnBus, testing::WithParamInterface<tSt
         Seconds(30, [&] { Report(kN, 42.45, says); });
         break;
       }
+      case kPickedLosesFix:
+        Seconds(5, [&] {
+          Report(kQ, 42.35, kWithFix);
+          Report(kN, 42.352, kWithFix);
+        });
+        Node->SetSourceFromPage(kPositionSelection, PeerName(102), 0, false);
+        Seconds(10, [&] {
+          Report(kQ, 42.35, kWithFix);
+          Report(kN, 42.352, kWithFix);
+        });
+        EXPECT_EQ(Shown(2, true).Text, "N  42°21.120'|W  71°03.000'") << "the picked receiver's fix";
+        Seconds(15, [&] {
+          Report(kQ, 42.35, kWithFix);
+          Report(kN, 42.45, kNoFixCoordinates);
+        });
+        EXPECT_EQ(Shown(2, true).Text, "N  42°21.000'|W  71°03.000'") << "the stand-in's fix";
+        Seconds(20, [&] { Report(kN, 42.45, kNoFixCoordinates); });
+        break;
       case kStates: break;
     }
+  }
+
+  // The unit's RMC and GGA now, as fields.
+  static std::vector<std::string>& Collected() {
+    static std::vector<std::string> sentences;
+    return sentences;
+  }
+  static std::vector<std::string> Fields(const std::string& sentence) {
+    std::vector<std::string> fields;
+    std::stringstream text(sentence);
+    for (std::string field; std::getline(text, field, ',');) fields.push_back(field);
+    return fields;
+  }
+  // A position field of an NMEA sentence (ddmm.mmmm or dddmm.mmmm and its
+  // hemisphere) as a box shows it.
+  static std::string AsShown(const std::string& field, const std::string& hemisphere) {
+    const size_t point = field.find('.');
+    if (point == std::string::npos || point < 2) return "?";
+    char text[32];
+    std::snprintf(text, sizeof text, "%s  %d°%06.3f'", hemisphere.c_str(),
+                  std::stoi(field.substr(0, point - 2)), std::stod(field.substr(point - 2)));
+    return text;
+  }
+  // The boxes of the fix are steady exactly while the unit's RMC says A, in
+  // the same second; a position shown, steady or blinking, is the one the
+  // RMC carries; an RMC A goes out with the satellites of a fix, never with
+  // those of a report that has none.
+  void CheckTheFixBoxes() {
+    SetNmeaSentenceSink([](const tString& body) { Collected().push_back(body.ToUtf8().Get()); });
+    Collected().clear();
+    EventGenerator().Navigation.BuildNmeaOutput(kNMEAOutputRMC | kNMEAOutputGGA);
+    SetNmeaSentenceSink(nullptr);
+    ASSERT_EQ(Collected().size(), 2u);
+    const std::vector<std::string> rmc = Fields(Collected()[0]), gga = Fields(Collected()[1]);
+    ASSERT_GE(rmc.size(), 7u);
+    ASSERT_GE(gga.size(), 8u);
+    SCOPED_TRACE("at " + std::to_string(second_) + " s: " + Collected()[0] + " " + Collected()[1]);
+    const bool fix = rmc[2] == "A";
+    for (const int32_t type : kFixBoxes) EXPECT_EQ(Shown(type, true).Valid, fix) << "box " << type;
+    const std::string position = Shown(2, true).Text;
+    if (position != "No data|") EXPECT_EQ(position, AsShown(rmc[3], rmc[4]) + "|" + AsShown(rmc[5], rmc[6]));
+    if (fix) EXPECT_EQ(gga[7], "8");
   }
 
   struct tShown {
@@ -271,8 +396,8 @@ TEST_P(DataBoxesWithoutFix, EachBoxShowsItsSourcesValueTheLastOneMarkedOrNoData)
 }
 
 INSTANTIATE_TEST_SUITE_P(States, DataBoxesWithoutFix,
-                         testing::Values(kFix, kLostReporting, kLostSilent, kNever, kPickedNoFixCoordinates,
-                                         kPickedNoFix),
+                         testing::Values(kFix, kLostReporting, kLostReportingWithoutHeading, kLostSilent,
+                                         kNever, kPickedNoFixCoordinates, kPickedNoFix, kPickedLosesFix),
                          [](const testing::TestParamInfo<tState>& info) { return kStateNames[info.param]; });
 
 }  // namespace
