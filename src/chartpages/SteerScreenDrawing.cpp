@@ -70,7 +70,9 @@ void tWndGPSSteerScreen::Draw() {
     if (FrameAvailable && FrameCanvas.IsSet() && Shown.View)
       g.CopyFromCanvas({FrameRect.x1, FrameRect.y1}, FrameCanvas, {0, 0}, {FrameRect.x2, FrameRect.y2}, true);
   }
-  if (Shown.Navigating) DrawPointer(c);
+  // Only with a fix, as the data box's steering arrow: without one the
+  // bearing and the course are the last fix's, or none after a restart.
+  if (Shown.Navigating && Shown.FixValid) DrawPointer(c);
   DrawRing(c);
   g.SetClipRect({X, Y, Right, Bottom});
   const tViewport none;

@@ -167,10 +167,12 @@ bool tVekt2kMainDeviceRx::TakesPositionOf(const tVekt2kName& source, uint32_t no
 }
 
 void tVekt2kMainDeviceRx::NotePosition(const tVekt2kName& sender, bool valid) {
+  const uint32_t now = CanGetTimeMs();
+  positionFeed_.NoteReport(sender, now);
   if (!valid) return;
   tVekt2kName chosen = kVekt2kNoName;
   ChosenPositionSource(chosen);
-  positionFeed_.NoteBusPosition(sender, chosen, CanGetTimeMs());
+  positionFeed_.NoteBusPosition(sender, chosen, now);
 }
 
 tGPSInputSource tVekt2kMainDeviceRx::SourceOf(const tVekt2kName& fed) const {
@@ -178,17 +180,20 @@ tGPSInputSource tVekt2kMainDeviceRx::SourceOf(const tVekt2kName& fed) const {
 }
 
 bool tVekt2kMainDeviceRx::FeedsPosition(const tVekt2kName& sender) {
-  if (!TakesPositionOf(sender, CanGetTimeMs())) return false;
+  const uint32_t now = CanGetTimeMs();
+  if (!TakesPositionOf(sender, now)) return false;
   // The GPS state learns whose the data are, and how long that source may
   // be quiet, before the data.
   const tGPSInputSource source = SourceOf(sender);
-  if (positionFeed_.Take(sender, source.QuietMs))
+  if (positionFeed_.Take(sender, source.QuietMs, now))
     node_->DeferAfterSteps([source] { N2kInputPositionSource(source); });
   return true;
 }
 
-bool tVekt2kMainDeviceRx::FeedsValues(const tVekt2kName& sender) const {
-  return positionFeed_.Taken(sender) && FedPositionSource(CanGetTimeMs()) == sender;
+bool tVekt2kMainDeviceRx::FeedsValues(const tVekt2kName& sender) {
+  const uint32_t now = CanGetTimeMs();
+  positionFeed_.NoteReport(sender, now);
+  return positionFeed_.Taken(sender) && FedPositionSource(now) == sender;
 }
 
 bool tVekt2kMainDeviceRx::FeedsOwnFix(bool valid, tGPSInputSource* source) {
@@ -198,7 +203,7 @@ bool tVekt2kMainDeviceRx::FeedsOwnFix(bool valid, tGPSInputSource* source) {
   if (!TakesPositionOf(own, now)) return false;
   // The serial server hands the source to the GPS state with every fix.
   const tGPSInputSource taken = SourceOf(own);
-  positionFeed_.Take(own, taken.QuietMs);
+  positionFeed_.Take(own, taken.QuietMs, now);
   if (source != nullptr) *source = taken;
   return true;
 }

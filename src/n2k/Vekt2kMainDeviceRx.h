@@ -94,10 +94,11 @@ public:
   // time, whenever either changes, before the data. Another source is taken
   // only at a position message (FeedsPosition): its heading, course, speed,
   // dilutions and satellites (FeedsValues) follow its position, never join
-  // the position of the one before.
+  // the position of the one before. NotePosition and FeedsValues count
+  // the message as a report of its sender, with a fix or without.
   void NotePosition(const tVekt2kName& sender, bool valid);
   bool FeedsPosition(const tVekt2kName& sender);
-  bool FeedsValues(const tVekt2kName& sender) const;
+  bool FeedsValues(const tVekt2kName& sender);
   // The unit's own receiver's fix: noted, and whether it feeds the GPS
   // state; when it does, the source the GPS state is to take with it. The
   // caller holds the host lock.

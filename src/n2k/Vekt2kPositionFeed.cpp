@@ -44,6 +44,10 @@ void tVekt2kPositionFeed::NoteBusPosition(const tVekt2kName& sender, const tVekt
 
 void tVekt2kPositionFeed::NoteOwnFix(uint32_t now) { own_.Note(now); }
 
+void tVekt2kPositionFeed::NoteReport(const tVekt2kName& source, uint32_t now) {
+  if (Taken(source)) takenHeardAt_ = now;
+}
+
 tVekt2kName tVekt2kPositionFeed::Feeding(const tVekt2kName& chosen, const tVekt2kName& own,
                                          uint32_t now) const {
   const tVekt2kName preferred = Preferred(chosen, own, now);
@@ -72,8 +76,10 @@ tVekt2kName tVekt2kPositionFeed::Preferred(const tVekt2kName& chosen, const tVek
   if (latest != nullptr) return latest->Name;
   // With no valid position anywhere the chosen source's data go on as they
   // come. The unit itself then sends none: the device taken last goes on
-  // giving what it still sends without a fix (its heading, its "no fix").
-  if (chosen == own && anyTaken_) return taken_;
+  // giving what it still sends without a fix (its heading, its "no fix"),
+  // until it has been quiet for its quiet time, so that one gone from the
+  // bus does not keep out the unit's own receiver, searching as it is.
+  if (chosen == own && anyTaken_ && now - takenHeardAt_ <= QuietMs(taken_, own)) return taken_;
   return chosen;
 }
 
@@ -89,10 +95,11 @@ uint32_t tVekt2kPositionFeed::GoneAfterMs(const tVekt2kName& device) const {
   return longest + longest / 2;
 }
 
-bool tVekt2kPositionFeed::Take(const tVekt2kName& fed, uint32_t quietMs) {
+bool tVekt2kPositionFeed::Take(const tVekt2kName& fed, uint32_t quietMs, uint32_t now) {
   const bool changed = !anyTaken_ || fed != taken_ || quietMs != takenQuietMs_;
   taken_ = fed;
   takenQuietMs_ = quietMs;
+  takenHeardAt_ = now;
   anyTaken_ = true;
   return changed;
 }

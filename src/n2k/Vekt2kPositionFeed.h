@@ -10,6 +10,12 @@
 // neither the user's pick nor the fix, and one that reports every few
 // seconds is not replaced between reports.
 //
+// With no valid position anywhere and the unit itself chosen, the device
+// taken last goes on while it reports anything (its heading, its "no fix"),
+// so that what it sends without a fix is shown; once it has been quiet past
+// its quiet time (below), the unit's own receiver is taken, searching as it
+// may be, and its satellites are shown.
+//
 // A source counts as quiet after kPositionQuietMs without a valid position,
 // or one and a half of its own intervals when it reports less often. The
 // feed hears every valid position, so it is where each source's rhythm is
@@ -37,6 +43,9 @@ public:
   // that makes room for a new sender), or from the unit's own receiver.
   void NoteBusPosition(const tVekt2kName& sender, const tVekt2kName& chosen, uint32_t now);
   void NoteOwnFix(uint32_t now);
+  // Any report of a source, with a fix or without (a position, a heading, a
+  // course and speed, dilutions, satellites): heard when it is the one taken.
+  void NoteReport(const tVekt2kName& source, uint32_t now);
   // The source to take at its next valid position, given the chosen one
   // and the unit's own NAME; and the source whose data are taken now: the
   // one taken last while it sends, until the preferred one is taken.
@@ -53,9 +62,9 @@ public:
   // gone: one and a half of its own intervals, or, while its rhythm is not
   // known yet, of the longest interval a sender may have.
   uint32_t GoneAfterMs(const tVekt2kName& device) const;
-  // Records the source taken and its quiet time; true when either differs
-  // from the last taken, or none was taken before.
-  bool Take(const tVekt2kName& fed, uint32_t quietMs);
+  // Records the source taken at its report now and its quiet time; true
+  // when either differs from the last taken, or none was taken before.
+  bool Take(const tVekt2kName& fed, uint32_t quietMs, uint32_t now);
   // Whether the source is the one taken last.
   bool Taken(const tVekt2kName& source) const { return anyTaken_ && taken_ == source; }
 
@@ -75,5 +84,6 @@ private:
   tReportInterval own_;
   tVekt2kName taken_;
   uint32_t takenQuietMs_ = 0;
+  uint32_t takenHeardAt_ = 0;  // its last report, valid or not
   bool anyTaken_ = false;
 };

@@ -370,6 +370,38 @@ TEST_F(SteerScreenTest, ThePictures) {
   }
 }
 
+// Without a fix the bearing to the destination is the last fix's, or none
+// at all after a restart: the ring shows no pointer until a fix comes.
+TEST_F(SteerScreenTest, ThePointerOnTheRingWaitsForAFix) {
+  // The centre line has the pointer's red: the destination lies 90 degrees
+  // off the leg, so that the line crosses the ring far from the pointer.
+  const uint16_t pointer = GraphicsState.ResolveColourIndex(76);
+  for (const bool fix : {true, false}) {
+    SCOPED_TRACE(fix ? "with a fix" : "without a fix");
+    ScriptVessel(25.0, -80.0, 30.0, 6.0, fix);
+    ScriptLeg(60.0, 150.0, -0.008, 0.12, 0.05, "Harbour mouth");
+    tWndGPSSteerScreen& page = OpenSteer();
+    Canvas.Clear();
+    page.Draw();
+    // The tip at 120 degrees on the ring's inner edge, the base 18 pixels
+    // inside it: what of the ring lies within 30 pixels of the tip.
+    const int32_t cx = (650 - 1) / 2, cy = page.Geometry.CentreY, r = page.Geometry.Rx;
+    const double tipX = cx + (r - 1) * std::sin(120.0 * kSteerTestDegree);
+    const double tipY = cy - (r - 1) * std::cos(120.0 * kSteerTestDegree);
+    int32_t filled = 0;
+    for (int32_t y = cy - r; y <= cy + r; ++y)
+      for (int32_t x = cx - r; x <= cx + r; ++x)
+        filled += std::hypot(x - cx, y - cy) <= r && std::hypot(x - tipX, y - tipY) <= 30.0 &&
+                  Canvas.At(x, y) == pointer;
+    if (fix)
+      EXPECT_GT(filled, 100);
+    else
+      EXPECT_EQ(filled, 0);
+    page.Deactivate();
+    Steer = nullptr;
+  }
+}
+
 TEST_F(SteerScreenTest, ThePanelShowsItsSixRows) {
   ScriptVessel(25.0, -80.0, 30.0, 6.0);
   ScriptLeg(60.0, 75.0, -0.008, 0.12, 0.05, "Harbour mouth");

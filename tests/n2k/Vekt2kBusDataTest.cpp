@@ -489,7 +489,8 @@ struct PositionSources : BusData {
     Steps(1000);  // past the selection's start
     Seen();
   }
-  static std::vector<uint8_t> Gnss(double latitude) {
+  // A receiver's position; without a fix, "no fix" with 4 satellites in use.
+  static std::vector<uint8_t> Gnss(double latitude, bool fix = true) {
     std::vector<uint8_t> data = Hex(
         "00 384A 00B4C404 0000000000000000 0000000000000000 FFFFFFFFFFFFFF7F 10 FF 00 FF7F FF7F FFFFFF7F 00");
     const int64_t lat = std::llround(latitude * 1e16);
@@ -497,6 +498,10 @@ struct PositionSources : BusData {
     for (int i = 0; i < 8; ++i) {
       data[7 + i] = uint8_t(uint64_t(lat) >> (8 * i));
       data[15 + i] = uint8_t(uint64_t(lon) >> (8 * i));
+    }
+    if (!fix) {
+      data[31] = 0x00;
+      data[33] = 4;
     }
     return data;
   }
@@ -509,6 +514,8 @@ struct PositionSources : BusData {
     bool Serial = true;
     int Every = 1;
     bool Heading = false;  // the second receiver with a heading, course and speed
+    bool FixOnBus = true;  // without: the receivers on the bus search
+    bool FixOnSerial = true;
   };
   void Second(const tSends& sends) {
     const bool turn = seconds_++ % sends.Every == 0;
@@ -516,13 +523,14 @@ struct PositionSources : BusData {
       if (tenth == 0) {
         Claim(kPeer, PeerName(9));
         Claim(kSecond, PeerName(10));
-        if (sends.First && turn) InjectFastPacket(3, 129029, kPeer, Gnss(kFirstLatitude), sequence_++ & 7);
+        if (sends.First && turn)
+          InjectFastPacket(3, 129029, kPeer, Gnss(kFirstLatitude, sends.FixOnBus), sequence_++ & 7);
         if (sends.Second && turn) {
           if (sends.Heading) SendHeadingAndMotion(kSecond);
-          InjectFastPacket(3, 129029, kSecond, Gnss(kSecondLatitude), sequence_++ & 7);
+          InjectFastPacket(3, 129029, kSecond, Gnss(kSecondLatitude, sends.FixOnBus), sequence_++ & 7);
         }
       }
-      if (tenth == 5 && sends.Serial) SerialFix();
+      if (tenth == 5 && sends.Serial) SerialFix(sends.FixOnSerial);
       Steps(20);
       Keep();
     }
@@ -533,18 +541,20 @@ struct PositionSources : BusData {
     Inject(Frame(2, 127250, address, {0, 0x5C, 0x3D, 0xFF, 0x7F, 0xFF, 0x7F, 0xFC}));
     Inject(Frame(2, 129026, address, {0, 0xFC, 0x5C, 0x3D, 0xF4, 0x01, 0xFF, 0xFF}));
   }
-  void SerialFix() {
+  // The serial receiver's report, with 8 satellites in use; searching, 3.
+  void SerialFix(bool fix = true) {
     tNMEAFixAssembly assembly;
-    assembly.Fix.Valid = 1;
-    assembly.Fix.PositionValid = 1;
+    assembly.Fix.Valid = fix;
+    assembly.Fix.PositionValid = fix;
     assembly.Fix.Latitude = kSerialLatitude * kRadiansPerDegree;
     assembly.Fix.Longitude = -80.0 * kRadiansPerDegree;
-    if (!Mfd().PublishGpsFix(assembly)) return;
-    tGPSAssembledFix fix;
-    fix.Fix = assembly.Fix;
-    fix.SatelliteCount = 9;
-    fix.SatellitesUsed = 8;
-    GetGPSState().SetAssembledFix(fix);
+    SerialTaken = Mfd().PublishGpsFix(assembly);
+    if (!SerialTaken) return;
+    tGPSAssembledFix assembled;
+    assembled.Fix = assembly.Fix;
+    assembled.SatelliteCount = 9;
+    assembled.SatellitesUsed = fix ? 8 : 3;
+    GetGPSState().SetAssembledFix(assembled);
   }
   void Keep() {
     tMessageRef message;
@@ -617,6 +627,7 @@ struct PositionSources : BusData {
   std::vector<tFixSeen> Fixes;
   std::vector<CanFrame> Frames;
   int16_t LastSatellitesUsed = -1;
+  bool SerialTaken = false;  // the serial receiver's last report
   int seconds_ = 0;
   uint8_t sequence_ = 0;
 };
@@ -714,6 +725,27 @@ TEST_F(PositionSources, AStandInsHeadingAndSpeedLeaveWithItAndAHeadingThatStopsL
       EXPECT_EQ(seen.HeadingValid, seen.At - lastHeading <= kFixTimeoutMs) << seen.At - lastHeading;
     }
   }
+}
+
+// The unit itself chosen, its own receiver searching: the receiver taken
+// while it had a fix goes on feeding while it reports without one (its
+// heading and satellites are shown, the serial receiver's reports are not
+// taken); once it has been quiet past its quiet time, the serial
+// receiver's are taken again, its satellites with them.
+TEST_F(PositionSources, AReceiverThatLostItsFixFeedsWhileItReportsAndNoLongerOnceItIsQuiet) {
+  for (int s = 0; s < 5; ++s) Second({.First = false, .Heading = true, .FixOnSerial = false});
+  for (int s = 0; s < 30 && Chosen() != kVekt2kOwnName; ++s)
+    Second({.First = false, .Heading = true, .FixOnBus = false, .FixOnSerial = false});
+  ASSERT_EQ(Chosen(), kVekt2kOwnName) << "the choice goes back to the unit itself";
+  for (int s = 0; s < 5; ++s)
+    Second({.First = false, .Heading = true, .FixOnBus = false, .FixOnSerial = false});
+  EXPECT_FALSE(SerialTaken) << "the receiver taken still reports";
+  EXPECT_EQ(LastSatellitesUsed, 4);
+  EXPECT_TRUE(GetGPSState().GetPublishedFix().HeadingValid);
+
+  for (int s = 0; s < 4; ++s) Second({.First = false, .Second = false, .FixOnSerial = false});
+  EXPECT_TRUE(SerialTaken) << "the receiver taken has been quiet past its quiet time";
+  EXPECT_EQ(LastSatellitesUsed, 3) << "the serial receiver's own satellites";
 }
 
 // The position feed's scenarios: one table, the same invariants in every
