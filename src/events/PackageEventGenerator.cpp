@@ -300,12 +300,13 @@ bool tPackageEventGenerator::IsPositionFixValid() {
   return generator.Navigation.Current.Fix.PositionValid != 0;
 }
 
-bool tPackageEventGenerator::GetFixAndDate(tLatLon& position, int32_t& seconds) {
+bool tPackageEventGenerator::GetFixAndDate(tLatLon& position, int32_t& seconds, bool* simulated) {
   tEventGenerator& generator = EventGenerator();
   tLockScope lock(generator.Lock);
   const tGPSKV& navigation = generator.Navigation;
   position = tLatLon{navigation.Current.Fix.Latitude, navigation.Current.Fix.Longitude};
   seconds = navigation.UtcDate.ToSeconds();
+  if (simulated != nullptr) *simulated = navigation.Current.Fix.Simulated != 0;
   return navigation.Current.Fix.PositionValid != 0;
 }
 

@@ -172,7 +172,9 @@ public:
   bool IsPositionFixValid();
   // The fix's position (radians) and the UTC date (seconds since 2000), read
   // under the event generator's lock; false while the fix is not valid.
-  bool GetFixAndDate(tLatLon& position, int32_t& seconds);
+  // simulated, when given, says whether the fix is the simulator's (the
+  // demonstration's), read under the same hold.
+  bool GetFixAndDate(tLatLon& position, int32_t& seconds, bool* simulated = nullptr);
   // The current fix's speed over ground (knots) and altitude (feet), read
   // once under the event generator's lock (the chart renderer, per job).
   void GetSpeedAndAltitude(double& knots, double& feet);

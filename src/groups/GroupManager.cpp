@@ -28,6 +28,7 @@
 #include "kernel/Phrase.h"
 #include "kernel/StartupFlags.h"
 #include "kernel/Trace.h"
+#include "n2k/Vekt2k.h"
 #include "n2k/Vekt2kHost.h"
 #include "n2k/Vekt2kParams.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
@@ -132,9 +133,10 @@ void tGroupManager::ShutDown() {
     ~tSaved() { saving.store(false); }
   } saved;
   DebugPrint("GroupManager: shutdown\n");
-  // Nothing changed may be lost: the event generator's state first, then
-  // every setting reaches the store.
+  // Nothing changed may be lost: the event generator's state and the NMEA
+  // 2000 node's first, then every setting reaches the store.
   tPackageEventGenerator().SaveStateForShutdown();
+  if (tVekt2k* node = GetNmea2000Node()) node->SaveStateForShutdown();
   tInterfaceDataStorage().SaveAll();
   // The tests package flushes every device and open file, then sets the
   // shutting-down flag.

@@ -324,6 +324,7 @@ void tVekt2k::EnterDataSource(const tVekt2kName& name, uint8_t address, bool onl
 void tVekt2k::ReloadSettings() {
   LockNmea2000Host();
   LoadVekt2kNetworkSettings(settings_);
+  magneticUnsaved_ = false;  // the copy is the record again
   UnlockNmea2000Host();
   if (params_ != nullptr) params_->PublishChanges();
 }
@@ -332,6 +333,12 @@ void tVekt2k::SaveSettings() {
   LockNmea2000Host();
   SaveVekt2kNetworkSettings(settings_);
   commitPending_.store(true, std::memory_order_release);
+  // The copy carried the kept position that waited: that was its write.
+  if (magneticUnsaved_) {
+    magneticUnsaved_ = false;
+    magneticWritten_ = true;
+    magneticWrittenAt_ = GetMilliseconds();
+  }
   UnlockNmea2000Host();
 }
 
@@ -502,13 +509,16 @@ bool tVekt2k::CollectSourceIdents(int32_t index, tDataRowArray& idents, tVekt2kS
 void tVekt2k::RefreshMagneticModel() {
   tLatLon position;
   int32_t seconds = 0;
-  const bool fix = tPackageEventGenerator().GetFixAndDate(position, seconds);
+  bool simulated = false;
+  const bool fix = tPackageEventGenerator().GetFixAndDate(position, seconds, &simulated);
   LockNmea2000Host();
   if (fix) {
     lastFix_ = position;
     lastFixSeconds_ = seconds;
     hadFix_ = true;
-    KeepMagneticPosition(position, seconds);
+    // The demonstration's place is not where the unit is: the next run
+    // without a fix must not take its variation.
+    if (!simulated) KeepMagneticPosition(position, seconds);
   } else if (hadFix_) {
     // The position answered without a fix is not one (before the first fix
     // it is the one restored at start-up): the model stays at the last fix
@@ -523,6 +533,8 @@ void tVekt2k::RefreshMagneticModel() {
   MagneticModelSetTime(magneticModel_, seconds);
   MagneticModelSetPosition(magneticModel_, position);
   declination_.store(magneticModel_.Declination, std::memory_order_relaxed);
+  // Also without a fix now: a position kept before it was lost still goes.
+  WriteMagneticPositionWhenDue();
   UnlockNmea2000Host();
 }
 
@@ -538,7 +550,23 @@ void tVekt2k::KeepMagneticPosition(const tLatLon& fix, int32_t seconds) {
   // With the fix's time, the next run without a fix starts from the
   // declination this fix gave.
   settings_.MagneticModelTime = static_cast<uint32_t>(seconds);
+  // Written when the interval allows: the newest such fix by then.
+  magneticUnsaved_ = true;
+}
+
+void tVekt2k::WriteMagneticPositionWhenDue() {
+  if (!magneticUnsaved_) return;
+  if (magneticWritten_ && GetMilliseconds() - magneticWrittenAt_ < kMagneticPositionWriteIntervalMs) return;
   SaveSettings();
+}
+
+void tVekt2k::SaveStateForShutdown() {
+  LockNmea2000Host();
+  // Stored only: the shutdown's save that follows commits every record with
+  // one sync.
+  if (magneticUnsaved_) SaveVekt2kNetworkSettings(settings_);
+  magneticUnsaved_ = false;
+  UnlockNmea2000Host();
 }
 
 double tVekt2k::GetMagneticVariation() const {

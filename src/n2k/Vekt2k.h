@@ -89,6 +89,10 @@ inline constexpr int32_t kVekt2kDeviceType = 13;
 inline constexpr int32_t kAddressClaimAwaitedEvent = 111;
 // Product-information requests closer together than this are dropped.
 inline constexpr uint32_t kProductRequestSpacingMs = 500;
+// The magnetic model's kept position is written to record 168 at most this
+// often (and at the clean stop): each write syncs the store file, and a
+// receiver that jumps back and forth would otherwise write on every jump.
+inline constexpr uint32_t kMagneticPositionWriteIntervalMs = 5 * 60 * 1000;
 
 // Signal ids the node notifies (the device configuration pages listen).
 enum : int32_t {
@@ -205,11 +209,17 @@ public:
   double TrueToMagnetic(double radians) const;
   double GetMagneticVariation() const;
   double AutomaticDeclination() const { return declination_.load(std::memory_order_relaxed); }
-  // Sets the model from the unit's fix and date; the step does it with the
-  // calculated data. A fix that has moved away from record 168's position
-  // is saved there for the next run. Takes the host lock after reading the
-  // fix: not to be called with the host lock held.
+  // Sets the model from the unit's fix and date, simulated or not; the step
+  // does it with the calculated data. A real fix that has moved away from
+  // record 168's position is kept there for the next run, written at most
+  // once in kMagneticPositionWriteIntervalMs (the first of the run at once;
+  // any other save of the settings carries it). Takes the host lock after
+  // reading the fix: not to be called with the host lock held.
   void RefreshMagneticModel();
+  // The clean stop: the kept position still waiting for its interval is
+  // stored, for the shutdown's save of every record that follows. The group
+  // manager's shutdown calls it; takes the host lock.
+  void SaveStateForShutdown();
 
   // Requests.
   // False when a product-information request falls within 500 ms of the
@@ -313,6 +323,7 @@ private:
   void RunSchedule();
   // Under the host lock.
   void KeepMagneticPosition(const tLatLon& fix, int32_t seconds);
+  void WriteMagneticPositionWhenDue();
 
   // Management records (the stack keeps pointers to them).
   N2kGroupFunction groupReply_;
@@ -346,6 +357,11 @@ private:
   int32_t lastFixSeconds_ = 0;
   tVekt2kNetworkSettings settings_;
   std::atomic<bool> commitPending_{false};
+  // Under the host lock: the copy's kept position is not in record 168 yet,
+  // and when this run last wrote it there (none yet: the next goes at once).
+  bool magneticUnsaved_ = false;
+  bool magneticWritten_ = false;
+  uint32_t magneticWrittenAt_ = 0;
   uint8_t claimWait_ = 0;
   uint8_t claimWaitAddress_ = 0;
   uint8_t busCheckFlag_ = 0;  // 0: the bus check runs every 7 ticks

@@ -13,6 +13,7 @@
 #include "gps/MagneticModel.h"
 #include "kernel/DateTime.h"
 #include "kernel/Maths.h"
+#include "n2k/Vekt2kNetworkSettings.h"
 
 namespace {
 
@@ -48,12 +49,14 @@ struct Vekt2kMagneticModel : n2ktest::NodeOnBus {
     NodeOnBus::TearDown();
   }
   // The navigation state's vessel, a fix or (valid false) only a position
-  // without one, as it answers before the first fix of a run.
-  static void SetVessel(double latitude, double longitude, bool valid) {
+  // without one, as it answers before the first fix of a run; a simulated
+  // fix is the demonstration's.
+  static void SetVessel(double latitude, double longitude, bool valid, bool simulated = false) {
     tEventGenerator& generator = EventGenerator();
     tLockScope lock(generator.Lock);
     tGPSFix& fix = generator.Navigation.Current.Fix;
     fix.Valid = fix.PositionValid = valid ? 1 : 0;
+    fix.Simulated = simulated ? 1 : 0;
     fix.Latitude = latitude * kRadiansPerDegree;
     fix.Longitude = longitude * kRadiansPerDegree;
     generator.Navigation.UtcDate.FromSeconds(FixSeconds());
@@ -70,6 +73,19 @@ struct Vekt2kMagneticModel : n2ktest::NodeOnBus {
     return commits;
   }
   double DeclinationDegrees() const { return Node->AutomaticDeclination() * kDegreesPerRadian; }
+  // The latitude record 168 holds in the store, whatever the node's copy
+  // holds that waits for its write.
+  static double KeptLatitudeDegrees() {
+    tVekt2kNetworkSettings stored;
+    LoadVekt2kNetworkSettings(stored);
+    return stored.MagneticLatitude * kDegreesPerRadian;
+  }
+  // The unit's clean stop as the group manager's shutdown makes it: the
+  // node's state first, then every record saved.
+  void StopCleanly() {
+    Node->SaveStateForShutdown();
+    DataStorage.SaveAll();
+  }
   // A new run of the program over the same store file.
   void Restart() {
     Recorder.reset();
@@ -144,6 +160,8 @@ TEST_F(Vekt2kMagneticModel, RecordTheLastPositionOnlyWhenTheFixHasMovedAway) {
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.What);
+    // Each a while after the last: what moved is written at once.
+    n2ktest::Now += kMagneticPositionWriteIntervalMs;
     SetVessel(c.Latitude, c.Longitude, true);
     EXPECT_EQ(RunCalculatedData(), c.Commits);
   }
@@ -158,6 +176,71 @@ TEST_F(Vekt2kMagneticModel, RecordTheLastPositionOnlyWhenTheFixHasMovedAway) {
   EXPECT_EQ(commits, 0);
   EXPECT_NEAR(Node->GetSettings().MagneticLatitude * kDegreesPerRadian, kBostonLatitude + 0.5, 1e-9);
   EXPECT_NEAR(Node->GetSettings().MagneticLongitude * kDegreesPerRadian, kBostonLongitude - 0.5, 1e-9);
+}
+
+TEST_F(Vekt2kMagneticModel, OnlyARealFixIsKeptForTheNextRun) {
+  constexpr double kLisbonLatitude = 38.7;
+  constexpr double kLisbonLongitude = -9.2;
+  const double boston = DeclinationDegreesAt(kBostonLatitude, kBostonLongitude);
+  const double lisbon = DeclinationDegreesAt(kLisbonLatitude, kLisbonLongitude);
+  ASSERT_GT(lisbon - boston, 8.0) << "the fixture must tell the two apart";
+  SetVessel(kBostonLatitude, kBostonLongitude, true);
+  RunCalculatedData();
+  // The demonstration takes the vessel to Lisbon: its angles are Lisbon's,
+  // long enough for any write to be due.
+  n2ktest::Now += kMagneticPositionWriteIntervalMs;
+  SetVessel(kLisbonLatitude, kLisbonLongitude, true, true);
+  RunCalculatedData();
+  EXPECT_NEAR(DeclinationDegrees(), lisbon, 1e-9);
+  StopCleanly();
+  Restart();
+  SetVessel(10.0, 10.0, false);
+  RunCalculatedData();
+  EXPECT_NEAR(DeclinationDegrees(), boston, 0.05);
+  EXPECT_NEAR(KeptLatitudeDegrees(), kBostonLatitude, 1e-9);
+}
+
+TEST_F(Vekt2kMagneticModel, AJumpingFixIsWrittenOnceAnIntervalAndTheNewestAtTheCleanStop) {
+  SetVessel(kBostonLatitude, kBostonLongitude, true);
+  ASSERT_EQ(RunCalculatedData(), 1) << "the first fix of a run is written at once";
+  // A receiver that jumps 0.11 degree away and back on every fix.
+  int commits = 0;
+  for (int i = 0; i < 40; ++i) {
+    SetVessel(kBostonLatitude + (i % 2 == 0 ? 0.11 : 0.0), kBostonLongitude, true);
+    commits += RunCalculatedData();
+  }
+  EXPECT_EQ(commits, 0) << "the first fix's write began the interval";
+
+  struct tCase {
+    const char* What;
+    uint32_t LaterMs;  // since the case before
+    double Latitude;
+    bool Valid;
+    int Commits;
+    double Kept;  // the latitude in record 168 afterwards
+  };
+  const tCase cases[] = {
+      {"half a degree north, inside the interval", 1000, kBostonLatitude + 0.5, true, 0, kBostonLatitude},
+      {"the fix lost, the interval over", kMagneticPositionWriteIntervalMs, kBostonLatitude, false, 1,
+       kBostonLatitude + 0.5},
+      {"a degree north, just written", 1000, kBostonLatitude + 1.0, true, 0, kBostonLatitude + 0.5},
+      {"further on", 1000, kBostonLatitude + 1.2, true, 0, kBostonLatitude + 0.5},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    n2ktest::Now += c.LaterMs;
+    SetVessel(c.Latitude, kBostonLongitude, c.Valid);
+    EXPECT_EQ(RunCalculatedData(), c.Commits);
+    EXPECT_NEAR(KeptLatitudeDegrees(), c.Kept, 1e-9);
+  }
+  // The clean stop writes what waited; the next run without a fix starts
+  // from it.
+  StopCleanly();
+  Restart();
+  SetVessel(10.0, 10.0, false);
+  RunCalculatedData();
+  EXPECT_NEAR(KeptLatitudeDegrees(), kBostonLatitude + 1.2, 1e-9);
+  EXPECT_NEAR(DeclinationDegrees(), DeclinationDegreesAt(kBostonLatitude + 1.2, kBostonLongitude), 0.05);
 }
 
 }  // namespace
