@@ -32,8 +32,12 @@ struct tCalculatedItem {
 inline constexpr int32_t kCalculatedItemCount = 26;
 extern const tCalculatedItem CalculatedItems[kCalculatedItemCount];
 
-// The current reading, optionally converted to display units. A request
-// for the selected source (class 6 or the any-source flag) that finds no
+// The current reading, optionally converted to display units. A value of
+// the vessel's fix asked of the selected source (position, course and
+// speed over ground, the fix's time, date and status) is the unit's own
+// fix: valid exactly while the navigation state holds one, else its last
+// fix marked invalid, or none before any. Any other request for the
+// selected source (class 6 or the any-source flag) that finds no
 // value there falls back on the unit's own reading (a valid one, else the
 // last value of one that went invalid) and then on the calculated items; a
 // request that finds nothing answers the wanted identity, not valid and

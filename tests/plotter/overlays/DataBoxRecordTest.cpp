@@ -223,7 +223,9 @@ TEST_F(DataBoxRecordTest, RecordOneFiftyThreeSaysWhetherTheBoxesShow) {
 }
 
 TEST_F(DataBoxRecordTest, RefreshingTheSourcesBindsTheBoxesEveryFiveSeconds) {
+  // A ground speed box shows the unit's fix, whatever the network offers.
   AddNetworkSource(NetworkDevice(1), {Reading(30, 6.5)});
+  UnitFix(6.5);
   tDeviceIdent gps;
   tPackageGPS().GetSourceSettings(gps);
   tDataBoxOptionsArray array;

@@ -25,9 +25,10 @@ protected:
     OverlayTest::SetUp();
     canvas_->FillRect(0, 0, canvas_.Width() - 1, canvas_.Height() - 1, kBackground);
     SetDataOverlayContext(context_, 0, tRef<tPackageGraphics>::New(tRef<tCanvas>(&*canvas_)));
-    // Speed and water temperature come from the network; nothing supplies
-    // item 36.
-    AddNetworkSource(NetworkDevice(1), {Reading(30, 6.5), Reading(31, 17.0), Reading(36, 1.0, false)});
+    // The ground speed is the unit's fix's, the water temperature comes
+    // from the network; nothing supplies item 36.
+    UnitFix(6.5);
+    AddNetworkSource(NetworkDevice(1), {Reading(31, 17.0), Reading(36, 1.0, false)});
   }
   // The columns of the canvas that hold anything but the background.
   std::pair<int32_t, int32_t> InkColumns(const tTestCanvas& canvas) const {
@@ -146,16 +147,12 @@ TEST_F(OverlayDrawingTest, ABoxTakesItsSizeFromItsMeasuredTexts) {
 // the GPS seconds turn the blink over, the box shows the same no-data text
 // every second; it never comes and goes, and never reads 0.
 TEST_F(OverlayDrawingTest, AGroundSpeedTheUnitDoesNotHaveReadsTheSameEverySecond) {
-  auto speed = [](const tDataValue& reading) {
-    tNmea2000HostScope lock;
-    GetVekt2kHost().GetDataSourceTable().At(0).Readings.Update(reading);
-  };
-  speed(Reading(30, 0.0, false));
-  // The node outlives the case: the next one finds its speed again.
+  UnitFix(6.5, false);
+  // The navigation state outlives the case: the next one finds its fix
+  // again.
   struct tRestore {
-    decltype(speed)& Set;
-    ~tRestore() { Set(Reading(30, 6.5)); }
-  } restore{speed};
+    ~tRestore() { UnitFix(6.5); }
+  } restore;
   tDataBoxOptionsArray array;
   array.Append(Box(30, 2));
   DrawDataOverlays(array, 1, context_);

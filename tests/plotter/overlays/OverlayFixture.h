@@ -104,6 +104,22 @@ protected:
     tLockScope lock(EventGenerator().Lock);
     change(EventGenerator().Navigation);
   }
+  // The unit's own fix, where the boxes of the fix read it: its ground
+  // speed (knots) as the navigation state publishes it, or, lost, that
+  // speed kept as its last value.
+  static void UnitFix(double knots, bool valid = true) {
+    WithNavigation([&](tGPSKV& nav) {
+      const tDataValue speed = Reading(30, knots);
+      tDataValue* held = nav.PositionSource.Readings.FindStored(speed.Ident);
+      if (held == nullptr) {
+        nav.PositionSource.Readings.Add(speed);
+        held = nav.PositionSource.Readings.FindStored(speed.Ident);
+      }
+      held->Value = knots;
+      held->SetValid(valid);
+      nav.Current.Fix.PositionValid = valid ? 1 : 0;
+    });
+  }
 
   static std::vector<uint8_t> StoredRecord(int32_t record, int32_t slot) {
     tPackedOptions options;
