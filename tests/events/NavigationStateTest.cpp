@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "NavigationFixture.h"
+#include "NavigationSentences.h"
 #include "events/NmeaSentenceSink.h"
 #include "events/PackageEventGenerator.h"
 #include "format/DataLookup.h"
@@ -27,43 +28,22 @@
 
 namespace {
 
-// The NMEA sentences the cases' sink collected.
-std::vector<std::string>& Sentences() {
-  static std::vector<std::string> sentences;
-  return sentences;
-}
-
 // A case that collects sentences leaves neither its sink nor what it
 // collected to the next.
 class NavigationStateTest : public NavigationTest {
 protected:
   void TearDown() override {
     SetNmeaSentenceSink(nullptr);
-    Sentences().clear();
+    CaughtSentences().clear();
     NavigationTest::TearDown();
-  }
-
-  // The sentences the unit writes for mask, their bodies without checksum.
-  static std::vector<std::string> Output(uint32_t mask) {
-    Sentences().clear();
-    SetNmeaSentenceSink([](const tString& body) { Sentences().push_back(body.ToUtf8().Get()); });
-    Nav().BuildNmeaOutput(mask);
-    SetNmeaSentenceSink(nullptr);
-    return Sentences();
-  }
-
-  static std::vector<std::string> Fields(const std::string& sentence) {
-    std::vector<std::string> fields;
-    std::stringstream text(sentence);
-    for (std::string field; std::getline(text, field, ',');) fields.push_back(field);
-    return fields;
   }
 
   // The variation the RMC carries: its field and letter, east positive, in
   // degrees.
   static double RmcVariation() {
-    const std::vector<std::string> sentences = Output(kNMEAOutputRMC);
-    const std::vector<std::string> fields = Fields(sentences.empty() ? std::string() : sentences.back());
+    const std::vector<std::string> sentences = NavigationSentences(kNMEAOutputRMC);
+    const std::vector<std::string> fields =
+        SentenceFields(sentences.empty() ? std::string() : sentences.back());
     if (fields.size() < 12 || fields[10].empty()) return std::nan("");
     return std::stod(fields[10]) * (fields[11].substr(0, 1) == "W" ? -1.0 : 1.0);
   }
@@ -530,12 +510,12 @@ TEST_F(NavigationStateTest, SentencesLeaveInTheirOrderWithChecksums) {
   SetNmeaSentenceSink([](const tString& body) {
     tString text = body;
     FinishNMEASentence(text);
-    Sentences().push_back(text.ToUtf8().Get());
+    CaughtSentences().push_back(text.ToUtf8().Get());
   });
   Nav().OnNavigationRecord(Fix(36.2, -95.9));
   Nav().BuildNmeaOutput(0x1 | 0x2 | 0x4 | 0x8 | 0x10 | 0x20 | 0x40 | 0x1000);
-  std::vector<std::string> idle = Sentences();
-  Sentences().clear();
+  std::vector<std::string> idle = CaughtSentences();
+  CaughtSentences().clear();
   Nav().GotoPosition(Degrees(36.5, -95.5));
   Nav().OnNavigationRecord(OnLeg(Nav(), 20.0));
   Nav().BuildNmeaOutput(0x1 | 0x2 | 0x4 | 0x8 | 0x10 | 0x20 | 0x40 | 0x1000);
@@ -549,9 +529,9 @@ TEST_F(NavigationStateTest, SentencesLeaveInTheirOrderWithChecksums) {
   EXPECT_EQ(heads(idle),
             (std::vector<std::string>{"$GPAPB", "$GPGLL", "$GPRMB", "$GPRMC", "$GPGGA", "$GPGSA", "$GPGSV"}))
       << "no BWC while not navigating";
-  EXPECT_EQ(heads(Sentences()), (std::vector<std::string>{"$GPAPB", "$GPGLL", "$GPRMB", "$GPBWC", "$GPRMC",
-                                                          "$GPGGA", "$GPGSA", "$GPGSV"}));
-  for (const std::string& s : Sentences()) {
+  EXPECT_EQ(heads(CaughtSentences()), (std::vector<std::string>{"$GPAPB", "$GPGLL", "$GPRMB", "$GPBWC",
+                                                                "$GPRMC", "$GPGGA", "$GPGSA", "$GPGSV"}));
+  for (const std::string& s : CaughtSentences()) {
     const size_t star = s.find('*');
     ASSERT_NE(star, std::string::npos) << s;
     uint8_t sum = 0;
@@ -649,9 +629,9 @@ TEST_F(NavigationStateTest, GgaAndGsvOutputCarryTheReceiversSatellites) {
     receive("$GPRMC,120000,A,2546.2000,N,08009.0000,W,0.0,0.0,141226,,");
     DrainOwn();
     Nav().OnNavigationRecord(Fix(25.77, -80.15));
-    const std::vector<std::string> out = Output(kNMEAOutputGGA | kNMEAOutputGSV);
+    const std::vector<std::string> out = NavigationSentences(kNMEAOutputGGA | kNMEAOutputGSV);
     ASSERT_GE(out.size(), 2u);
-    const std::vector<std::string> gga = Fields(out[0]);
+    const std::vector<std::string> gga = SentenceFields(out[0]);
     ASSERT_GE(gga.size(), 8u) << out[0];
     EXPECT_EQ(gga[6], "1") << out[0];
     EXPECT_EQ(gga[7], c.used) << out[0];

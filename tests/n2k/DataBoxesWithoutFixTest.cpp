@@ -23,6 +23,7 @@
 #include "TreePaths.h"
 #include "events/EventGenerator.h"
 #include "events/GPSKV.h"
+#include "events/NavigationSentences.h"
 #include "events/NmeaSentenceSink.h"
 #include "gps/GPSMessages.h"
 #include "gps/GPSState.h"
@@ -313,17 +314,6 @@ struct DataBoxesWithoutFix : n2ktest::NodeOnBus, testing::WithParamInterface<tSt
     }
   }
 
-  // The unit's RMC and GGA now, as fields.
-  static std::vector<std::string>& Collected() {
-    static std::vector<std::string> sentences;
-    return sentences;
-  }
-  static std::vector<std::string> Fields(const std::string& sentence) {
-    std::vector<std::string> fields;
-    std::stringstream text(sentence);
-    for (std::string field; std::getline(text, field, ',');) fields.push_back(field);
-    return fields;
-  }
   // A position field of an NMEA sentence (ddmm.mmmm or dddmm.mmmm and its
   // hemisphere) as a box shows it.
   static std::string AsShown(const std::string& field, const std::string& hemisphere) {
@@ -339,15 +329,12 @@ struct DataBoxesWithoutFix : n2ktest::NodeOnBus, testing::WithParamInterface<tSt
   // RMC carries; an RMC A goes out with the satellites of a fix, never with
   // those of a report that has none.
   void CheckTheFixBoxes() {
-    SetNmeaSentenceSink([](const tString& body) { Collected().push_back(body.ToUtf8().Get()); });
-    Collected().clear();
-    EventGenerator().Navigation.BuildNmeaOutput(kNMEAOutputRMC | kNMEAOutputGGA);
-    SetNmeaSentenceSink(nullptr);
-    ASSERT_EQ(Collected().size(), 2u);
-    const std::vector<std::string> rmc = Fields(Collected()[0]), gga = Fields(Collected()[1]);
+    const std::vector<std::string> sent = NavigationSentences(kNMEAOutputRMC | kNMEAOutputGGA);
+    ASSERT_EQ(sent.size(), 2u);
+    const std::vector<std::string> rmc = SentenceFields(sent[0]), gga = SentenceFields(sent[1]);
     ASSERT_GE(rmc.size(), 7u);
     ASSERT_GE(gga.size(), 8u);
-    SCOPED_TRACE("at " + std::to_string(second_) + " s: " + Collected()[0] + " " + Collected()[1]);
+    SCOPED_TRACE("at " + std::to_string(second_) + " s: " + sent[0] + " " + sent[1]);
     const bool fix = rmc[2] == "A";
     for (const int32_t type : kFixBoxes) EXPECT_EQ(Shown(type, true).Valid, fix) << "box " << type;
     const std::string position = Shown(2, true).Text;

@@ -16,6 +16,7 @@
 #include "device/DisplayEmulation.h"
 #include "events/EventGenerator.h"
 #include "events/GPSKV.h"
+#include "events/NavigationSentences.h"
 #include "events/NmeaSentenceSink.h"
 #include "gps/GPSMessages.h"
 #include "gps/GPSState.h"
@@ -874,16 +875,13 @@ struct PositionScenarios : PositionSources, testing::WithParamInterface<tScenari
     utc.FromSeconds(kStart + second);
     Nav().OnTimeUpdate(utc, utc);
     lastFixSource_ = -1;
-    SetNmeaSentenceSink([](const tString& body) { Collected().push_back(body.ToUtf8().Get()); });
-    Collected().clear();
-    Nav().BuildNmeaOutput(kNMEAOutputRMC | kNMEAOutputGGA);
-    SetNmeaSentenceSink(nullptr);
+    const std::vector<std::string> sent = NavigationSentences(kNMEAOutputRMC | kNMEAOutputGGA);
     if (!checking_) return;
-    ASSERT_EQ(Collected().size(), 2u);
-    const std::vector<std::string> rmc = Fields(Collected()[0]), gga = Fields(Collected()[1]);
+    ASSERT_EQ(sent.size(), 2u);
+    const std::vector<std::string> rmc = SentenceFields(sent[0]), gga = SentenceFields(sent[1]);
     ASSERT_GE(rmc.size(), 4u);
     ASSERT_GE(gga.size(), 8u);
-    SCOPED_TRACE(Collected()[0] + " " + Collected()[1]);
+    SCOPED_TRACE(sent[0] + " " + sent[1]);
     const bool usable = std::any_of(Sources.begin(), Sources.end(), [](const tSource& source) {
       return source.LastValidAt && source.Age() <= source.QuietMs();
     });
@@ -1014,17 +1012,6 @@ struct PositionScenarios : PositionSources, testing::WithParamInterface<tScenari
             << "moved while it still sent";
       }
     }
-  }
-
-  static std::vector<std::string>& Collected() {
-    static std::vector<std::string> sentences;
-    return sentences;
-  }
-  static std::vector<std::string> Fields(const std::string& sentence) {
-    std::vector<std::string> fields;
-    std::stringstream text(sentence);
-    for (std::string field; std::getline(text, field, ',');) fields.push_back(field);
-    return fields;
   }
 
   std::vector<tSource> Sources;
