@@ -133,7 +133,9 @@ TEST_F(DataLookupTest, TheFixsValuesAreTheUnitsOwnFix) {
       const tDataValue reading = GetDataValue(tDeviceDataIdent(c.Type, 0, true), false);
       EXPECT_EQ(reading.IsValid(), c.Valid);
       EXPECT_EQ(reading.HasValue(), c.HasValue);
-      if (c.HasValue) EXPECT_DOUBLE_EQ(reading.Value, c.Value);
+      if (c.HasValue) {
+        EXPECT_DOUBLE_EQ(reading.Value, c.Value);
+      }
     }
     const tDataValue own = GetDataValue(tDeviceDataIdent(receiver, Ident(2)), false);
     EXPECT_TRUE(own.IsValid()) << state << ": the receiver by name";

@@ -338,8 +338,12 @@ struct DataBoxesWithoutFix : n2ktest::NodeOnBus, testing::WithParamInterface<tSt
     const bool fix = rmc[2] == "A";
     for (const int32_t type : kFixBoxes) EXPECT_EQ(Shown(type, true).Valid, fix) << "box " << type;
     const std::string position = Shown(2, true).Text;
-    if (position != "No data|") EXPECT_EQ(position, AsShown(rmc[3], rmc[4]) + "|" + AsShown(rmc[5], rmc[6]));
-    if (fix) EXPECT_EQ(gga[7], "8");
+    if (position != "No data|") {
+      EXPECT_EQ(position, AsShown(rmc[3], rmc[4]) + "|" + AsShown(rmc[5], rmc[6]));
+    }
+    if (fix) {
+      EXPECT_EQ(gga[7], "8");
+    }
   }
 
   struct tShown {
