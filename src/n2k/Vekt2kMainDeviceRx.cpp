@@ -168,11 +168,10 @@ bool tVekt2kMainDeviceRx::TakesPositionOf(const tVekt2kName& source, uint32_t no
 
 void tVekt2kMainDeviceRx::NotePosition(const tVekt2kName& sender, bool valid) {
   const uint32_t now = CanGetTimeMs();
-  positionFeed_.NoteReport(sender, now);
-  if (!valid) return;
   tVekt2kName chosen = kVekt2kNoName;
   ChosenPositionSource(chosen);
-  positionFeed_.NoteBusPosition(sender, chosen, now);
+  positionFeed_.NoteReport(sender, chosen, now);
+  if (valid) positionFeed_.NoteBusPosition(sender, chosen, now);
 }
 
 tGPSInputSource tVekt2kMainDeviceRx::SourceOf(const tVekt2kName& fed) const {
@@ -192,8 +191,10 @@ bool tVekt2kMainDeviceRx::FeedsPosition(const tVekt2kName& sender) {
 
 bool tVekt2kMainDeviceRx::FeedsValues(const tVekt2kName& sender) {
   const uint32_t now = CanGetTimeMs();
-  positionFeed_.NoteReport(sender, now);
-  return positionFeed_.Taken(sender) && FedPositionSource(now) == sender;
+  tVekt2kName chosen = kVekt2kNoName;
+  const bool any = ChosenPositionSource(chosen);
+  positionFeed_.NoteReport(sender, chosen, now);
+  return any && positionFeed_.Taken(sender) && positionFeed_.Feeding(chosen, OwnName(), now) == sender;
 }
 
 bool tVekt2kMainDeviceRx::FeedsOwnFix(bool valid, tGPSInputSource* source) {

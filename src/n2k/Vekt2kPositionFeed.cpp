@@ -44,8 +44,17 @@ void tVekt2kPositionFeed::NoteBusPosition(const tVekt2kName& sender, const tVekt
 
 void tVekt2kPositionFeed::NoteOwnFix(uint32_t now) { own_.Note(now); }
 
-void tVekt2kPositionFeed::NoteReport(const tVekt2kName& source, uint32_t now) {
+void tVekt2kPositionFeed::NoteReport(const tVekt2kName& source, const tVekt2kName& chosen, uint32_t now) {
   if (Taken(source)) takenHeardAt_ = now;
+  if (source != chosen) return;
+  chosenHeard_ = source;
+  chosenHeardAt_ = now;
+  anyChosenHeard_ = true;
+}
+
+bool tVekt2kPositionFeed::Reports(const tVekt2kName& chosen, const tVekt2kName& own, uint32_t now) const {
+  return chosen != own && anyChosenHeard_ && chosenHeard_ == chosen &&
+         now - chosenHeardAt_ <= QuietMs(chosen, own);
 }
 
 tVekt2kName tVekt2kPositionFeed::Feeding(const tVekt2kName& chosen, const tVekt2kName& own,
@@ -75,11 +84,12 @@ tVekt2kName tVekt2kPositionFeed::Preferred(const tVekt2kName& chosen, const tVek
   }
   if (latest != nullptr) return latest->Name;
   // With no valid position anywhere the chosen source's data go on as they
-  // come. The unit itself then sends none: the device taken last goes on
-  // giving what it still sends without a fix (its heading, its "no fix"),
-  // until it has been quiet for its quiet time, so that one gone from the
-  // bus does not keep out the unit's own receiver, searching as it is.
-  if (chosen == own && anyTaken_ && now - takenHeardAt_ <= QuietMs(taken_, own)) return taken_;
+  // come. When it sends none (the unit itself without a fix, or a pick gone
+  // from the bus), the device taken last goes on giving what it still sends
+  // without a fix (its heading, its "no fix"), until it has been quiet for
+  // its quiet time, so that one gone from the bus does not keep out the
+  // unit's own receiver, searching as it is.
+  if (anyTaken_ && !Reports(chosen, own, now) && now - takenHeardAt_ <= QuietMs(taken_, own)) return taken_;
   return chosen;
 }
 

@@ -10,11 +10,12 @@
 // neither the user's pick nor the fix, and one that reports every few
 // seconds is not replaced between reports.
 //
-// With no valid position anywhere and the unit itself chosen, the device
-// taken last goes on while it reports anything (its heading, its "no fix"),
-// so that what it sends without a fix is shown; once it has been quiet past
-// its quiet time (below), the unit's own receiver is taken, searching as it
-// may be, and its satellites are shown.
+// With no valid position anywhere and a chosen source that sends nothing
+// (the unit itself, or a pick gone from the bus), the device taken last
+// goes on while it reports anything (its heading, its "no fix"), so that
+// what it sends without a fix is shown; once it has been quiet past its
+// quiet time (below), the chosen source is taken again: the unit's own
+// receiver, searching as it may be, whose satellites are then shown.
 //
 // A source counts as quiet after kPositionQuietMs without a valid position,
 // or one and a half of its own intervals when it reports less often. The
@@ -44,8 +45,9 @@ public:
   void NoteBusPosition(const tVekt2kName& sender, const tVekt2kName& chosen, uint32_t now);
   void NoteOwnFix(uint32_t now);
   // Any report of a source, with a fix or without (a position, a heading, a
-  // course and speed, dilutions, satellites): heard when it is the one taken.
-  void NoteReport(const tVekt2kName& source, uint32_t now);
+  // course and speed, dilutions, satellites): heard when it is the one taken
+  // or the chosen one.
+  void NoteReport(const tVekt2kName& source, const tVekt2kName& chosen, uint32_t now);
   // The source to take at its next valid position, given the chosen one
   // and the unit's own NAME; and the source whose data are taken now: the
   // one taken last while it sends, until the preferred one is taken.
@@ -78,6 +80,8 @@ private:
   int IndexOf(const tVekt2kName& name) const;
   // Whether the source sent a valid position within its quiet time.
   bool Sends(const tVekt2kName& source, const tVekt2kName& own, uint32_t now) const;
+  // Whether the chosen bus device reported anything within its quiet time.
+  bool Reports(const tVekt2kName& chosen, const tVekt2kName& own, uint32_t now) const;
 
   tSender senders_[kSenders];
   int count_ = 0;
@@ -86,4 +90,7 @@ private:
   uint32_t takenQuietMs_ = 0;
   uint32_t takenHeardAt_ = 0;  // its last report, valid or not
   bool anyTaken_ = false;
+  tVekt2kName chosenHeard_;  // the chosen source at its last report
+  uint32_t chosenHeardAt_ = 0;
+  bool anyChosenHeard_ = false;
 };

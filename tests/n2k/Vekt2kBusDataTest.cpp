@@ -408,6 +408,7 @@ TEST_F(BusData, TheUnitPublishesItsOwnFixAndAnswersWhetherItIsThePositionSource)
   Mfd().PublishValue4(1000.0);
   EXPECT_NEAR(ValueOf(own, 4).value_or(0), 1000 * kNauticalMilesPerFoot, 1e-9);
   SelectPeerAsPosition();
+  Send(129025, Hex("80969800 80EB10FC"));
   EXPECT_FALSE(Mfd().PublishGpsFix(assembly)) << "a bus GPS is the source";
   assembly.Fix.Valid = 0;
   Mfd().PublishGpsFix(assembly);
@@ -517,6 +518,7 @@ struct PositionSources : BusData {
     bool Heading = false;  // the second receiver with a heading, course and speed
     bool FixOnBus = true;  // without: the receivers on the bus search
     bool FixOnSerial = true;
+    bool HeadingOnly = false;  // the second receiver with a heading and nothing else
   };
   void Second(const tSends& sends) {
     const bool turn = seconds_++ % sends.Every == 0;
@@ -526,7 +528,9 @@ struct PositionSources : BusData {
         Claim(kSecond, PeerName(10));
         if (sends.First && turn)
           InjectFastPacket(3, 129029, kPeer, Gnss(kFirstLatitude, sends.FixOnBus), sequence_++ & 7);
-        if (sends.Second && turn) {
+        if (sends.Second && turn && sends.HeadingOnly) {
+          SendHeading(kSecond);
+        } else if (sends.Second && turn) {
           if (sends.Heading) SendHeadingAndMotion(kSecond);
           InjectFastPacket(3, 129029, kSecond, Gnss(kSecondLatitude, sends.FixOnBus), sequence_++ & 7);
         }
@@ -539,8 +543,11 @@ struct PositionSources : BusData {
   // A true heading of 90 degrees, and a course of 90 degrees at 5 m/s.
   static constexpr double kHeading = 90.0;
   void SendHeadingAndMotion(uint8_t address) {
-    Inject(Frame(2, 127250, address, {0, 0x5C, 0x3D, 0xFF, 0x7F, 0xFF, 0x7F, 0xFC}));
+    SendHeading(address);
     Inject(Frame(2, 129026, address, {0, 0xFC, 0x5C, 0x3D, 0xF4, 0x01, 0xFF, 0xFF}));
+  }
+  void SendHeading(uint8_t address) {
+    Inject(Frame(2, 127250, address, {0, 0x5C, 0x3D, 0xFF, 0x7F, 0xFF, 0x7F, 0xFC}));
   }
   // The serial receiver's report, with 8 satellites in use; searching, 3.
   void SerialFix(bool fix = true) {
@@ -562,6 +569,7 @@ struct PositionSources : BusData {
     while (Watch->Receive(&message) == kMailOk && message) {
       if (message->number == kMsgGPGPSUpdate) {
         const tGPSFix& fix = MessageAs<tMsgGPGPSUpdate>(message)->Fix;
+        if (fix.HeadingValid) LastHeadingAt = n2ktest::Now;
         if (fix.PositionValid)
           Fixes.push_back(
               {n2ktest::Now, fix.Latitude * kDegreesPerRadian, fix.HeadingValid != 0, fix.SpeedOverGround});
@@ -628,7 +636,8 @@ struct PositionSources : BusData {
   std::vector<tFixSeen> Fixes;
   std::vector<CanFrame> Frames;
   int16_t LastSatellitesUsed = -1;
-  bool SerialTaken = false;  // the serial receiver's last report
+  uint32_t LastHeadingAt = 0;  // the GPS state's last fix with a heading
+  bool SerialTaken = false;    // the serial receiver's last report
   int seconds_ = 0;
   uint8_t sequence_ = 0;
 };
@@ -731,8 +740,9 @@ TEST_F(PositionSources, AStandInsHeadingAndSpeedLeaveWithItAndAHeadingThatStopsL
 // The unit itself chosen, its own receiver searching: the receiver taken
 // while it had a fix goes on feeding while it reports without one (its
 // heading and satellites are shown, the serial receiver's reports are not
-// taken); once it has been quiet past its quiet time, the serial
-// receiver's are taken again, its satellites with them.
+// taken), a heading alone too; once it has been quiet past its quiet time,
+// another receiver's "no fix" notwithstanding, the serial receiver's are
+// taken again, its satellites with them.
 TEST_F(PositionSources, AReceiverThatLostItsFixFeedsWhileItReportsAndNoLongerOnceItIsQuiet) {
   for (int s = 0; s < 5; ++s) Second({.First = false, .Heading = true, .FixOnSerial = false});
   for (int s = 0; s < 30 && Chosen() != kVekt2kOwnName; ++s)
@@ -743,10 +753,31 @@ TEST_F(PositionSources, AReceiverThatLostItsFixFeedsWhileItReportsAndNoLongerOnc
   EXPECT_FALSE(SerialTaken) << "the receiver taken still reports";
   EXPECT_EQ(LastSatellitesUsed, 4);
   EXPECT_TRUE(GetGPSState().GetPublishedFix().HeadingValid);
+  for (int s = 0; s < 5; ++s) Second({.First = false, .FixOnSerial = false, .HeadingOnly = true});
+  EXPECT_FALSE(SerialTaken) << "the receiver taken sends its heading";
 
-  for (int s = 0; s < 4; ++s) Second({.First = false, .Second = false, .FixOnSerial = false});
+  for (int s = 0; s < 4; ++s) Second({.Second = false, .FixOnBus = false, .FixOnSerial = false});
   EXPECT_TRUE(SerialTaken) << "the receiver taken has been quiet past its quiet time";
   EXPECT_EQ(LastSatellitesUsed, 3) << "the serial receiver's own satellites";
+}
+
+// The user's pick has left the bus. While it sends nothing, the receiver
+// standing in goes on feeding as long as it reports: with its fix, then
+// without one (the heading box keeps its heading, the vessel is drawn by
+// it), and with a heading alone.
+TEST_F(PositionSources, WhileThePickIsAwayTheStandInFeedsAsLongAsItReports) {
+  Node->SetSourceFromPage(kPositionSelection, PeerName(9), 0, false);
+  for (int s = 0; s < 5; ++s) Second({.Serial = false, .Heading = true});
+  ASSERT_EQ(Chosen(), PeerName(9));
+  const uint32_t away = n2ktest::Now;
+  for (int s = 0; s < 5; ++s) Second({.First = false, .Serial = false, .Heading = true});
+  EXPECT_EQ(SourcesSince(away), (std::vector<std::string>{"second"}));
+  for (int s = 0; s < 15; ++s) Second({.First = false, .Serial = false, .Heading = true, .FixOnBus = false});
+  EXPECT_EQ(Chosen(), PeerName(9)) << "the pick stays";
+  EXPECT_GE(LastHeadingAt + 1000, n2ktest::Now) << "its heading goes on past every time-out";
+  EXPECT_EQ(LastSatellitesUsed, 4) << "the stand-in's report without a fix";
+  for (int s = 0; s < 15; ++s) Second({.First = false, .Serial = false, .HeadingOnly = true});
+  EXPECT_GE(LastHeadingAt + 1000, n2ktest::Now) << "a heading alone";
 }
 
 // The position feed's scenarios: one table, the same invariants in every
