@@ -133,14 +133,17 @@ void tGroupManager::ShutDown() {
     ~tSaved() { saving.store(false); }
   } saved;
   DebugPrint("GroupManager: shutdown\n");
-  // Nothing changed may be lost: the event generator's state and the NMEA
-  // 2000 node's first, then every setting reaches the store.
-  tPackageEventGenerator().SaveStateForShutdown();
-  if (tVekt2k* node = GetNmea2000Node()) node->SaveStateForShutdown();
-  tInterfaceDataStorage().SaveAll();
+  // Nothing changed may be lost.
+  SaveState();
   // The tests package flushes every device and open file, then sets the
   // shutting-down flag.
   tPackageTests::PrepareShutdown();
+}
+
+void tGroupManager::SaveState() {
+  tPackageEventGenerator().SaveStateForShutdown();
+  if (tVekt2k* node = GetNmea2000Node()) node->SaveStateForShutdown();
+  tInterfaceDataStorage().SaveAll();
 }
 
 // --- The task's side -----------------------------------------------------------

@@ -94,6 +94,9 @@ public:
   // Without the kernel lock: the save and the flush take the data-storage
   // and device locks, which come before it.
   static void ShutDown();
+  // Every state kept in memory reaches the store: the event generator's
+  // and the NMEA 2000 node's, then every setting. Standby and shutdown.
+  static void SaveState();
 
   // The task's side.
   void SetAddress(tMailAddress address);

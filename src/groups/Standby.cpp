@@ -5,14 +5,12 @@
 // Runs on the group manager's task under the state's lock (tScope).
 
 #include "device/DisplayEmulation.h"
-#include "events/PackageEventGenerator.h"
 #include "graphics/PackageGraphics.h"
 #include "groups/GroupManager.h"
 #include "groups/MenuServer.h"
 #include "kernel/Time.h"
 #include "n2k/Vekt2kEvents.h"
 #include "sonar/PackageSonar.h"
-#include "storage/datastorage/InterfaceDataStorage.h"
 
 namespace {
 
@@ -34,8 +32,7 @@ void tGroupManager::OnEnterStandby(uint8_t shutDown) {
   fadeStamp_ = GetMilliseconds();
   tMenuServer::CloseAllMenus();
   OnCloseAllWindows();
-  tPackageEventGenerator().SaveStateForShutdown();
-  tInterfaceDataStorage().SaveAll();
+  SaveState();
   ClearHeldKeys();
   if (shutDown) {
     runState_ = kShuttingDown;
