@@ -133,6 +133,7 @@ tNavRecord tNavRecord::From(const tMsgNVNavUpdate& u) {
   r.Fix.EstimatedPositionError = u.EstimatedPositionError;
   r.Fix.RateOfTurn = u.RateOfTurn;
   r.Fix.Heading = u.Heading;
+  r.Fix.ReportNumber = u.ReportNumber;
   r.Navigating = u.Navigating;
   r.DistanceToDestination = u.DistanceToDestination;
   r.Reserved = u.Reserved;
@@ -171,17 +172,47 @@ void tGPSKV::OnGpsMessage(int16_t number, const tMessageRef& message) {
 }
 
 void tGPSKV::OnSatelliteUpdate(const tMessageRef& message) {
+  bool taken = false;
   {
     tLockScope lock(GPSKVLock());
-    if (Bridging) {
-      // A fix the source no longer gives goes out with its own satellites,
-      // never with those of the reports that lost it.
-      HeldSatellites = message;
+    const uint32_t report = MessageAs<tMsgGPSatUpdate>(message)->ReportNumber;
+    // Their fix is still on its way: until it is the record, the outputs
+    // and pages go on with the fix they have and its satellites.
+    if (report != 0 && int32_t(report - RecordReportNumber) > 0) {
+      PendingSatellites = message;
       return;
     }
-    TakeSatellites(*MessageAs<tMsgGPSatUpdate>(message));
+    // Newer than any still waiting for its record.
+    if (report == 0) PendingSatellites = tMessageRef();
+    taken = PlaceSatellites(message);
   }
-  tEventListeners::NotifyEvent(kEventSatellites);
+  if (taken) tEventListeners::NotifyEvent(kEventSatellites);
+}
+
+bool tGPSKV::PlaceSatellites(const tMessageRef& message) {
+  const tMsgGPSatUpdate& update = *MessageAs<tMsgGPSatUpdate>(message);
+  if (update.WithFix == 0 && ShowsRealFix()) {
+    // A fix the source no longer gives goes out with its own satellites,
+    // never with those of the reports that lost it.
+    HeldSatellites = message;
+    return false;
+  }
+  HeldSatellites = tMessageRef();
+  TakeSatellites(update);
+  return true;
+}
+
+bool tGPSKV::PlaceWaitingSatellites() {
+  if (PendingSatellites &&
+      int32_t(MessageAs<tMsgGPSatUpdate>(PendingSatellites)->ReportNumber - RecordReportNumber) <= 0) {
+    const tMessageRef pending = PendingSatellites;
+    PendingSatellites = tMessageRef();
+    return PlaceSatellites(pending);
+  }
+  if (!HeldSatellites || ShowsRealFix()) return false;
+  TakeSatellites(*MessageAs<tMsgGPSatUpdate>(HeldSatellites));
+  HeldSatellites = tMessageRef();
+  return true;
 }
 
 void tGPSKV::TakeSatellites(const tMsgGPSatUpdate& update) {
@@ -202,6 +233,7 @@ void tGPSKV::OnNavigationRecord(tNavRecord r) {
   tEventGenerator& generator = EventGenerator();
   double moved = 0.0;
   bool changed = false;
+  bool satellites = false;
   bool offerTimeSettings = false;
   // Read before the lock: the GPS state calls into the event generator
   // under its own lock.
@@ -231,6 +263,7 @@ void tGPSKV::OnNavigationRecord(tNavRecord r) {
       PreviousAnnouncedAt = now;
       changed = true;
     }
+    HeadingHeld = HeadingTurned(r, Previous);
     if (fix.PositionValid != 0 && fix.Simulated == 0) {
       LastPosition = tLastPosition{fix.Latitude, fix.Longitude, fix.Altitude, fix.CourseOverGround};
       tPackageEventGenerator().SaveLastPosition(LastPosition);
@@ -240,8 +273,6 @@ void tGPSKV::OnNavigationRecord(tNavRecord r) {
     const bool currentReal = current.PositionValid != 0 && current.Simulated == 0;
     const bool realPosition = fix.PositionValid != 0;
     bool fixSteps = true;
-    Bridging = fix.PositionValid == 0 && currentReal;
-    if (!Bridging) HeldSatellites = tMessageRef();
     if (fix.PositionValid == 0) {
       // One missing fix is bridged; the fix time-out decides.
       if (currentReal)
@@ -321,11 +352,14 @@ void tGPSKV::OnNavigationRecord(tNavRecord r) {
     }
     const bool continuous = current.PositionValid != 0 && current.Simulated == fix.Simulated;
     Current = r;
+    if (r.Fix.ReportNumber != 0) RecordReportNumber = r.Fix.ReportNumber;
+    satellites = PlaceWaitingSatellites();
     PublishItems(r, selected);
     if (!(fix.Simulated != 0 && WindowFactoryMode() != 0)) TrailRecorder.RecordFix(continuous, r);
     PositionUnmoved = moved <= 0.0;
-    MagneticModelSetPosition(MagneticModel, tLatLon{Current.Fix.Latitude, Current.Fix.Longitude});
-    AutomaticVariation.BaseAngle = MagneticModel.Declination;
+    if (realPosition && fix.Simulated == 0) VariationPlace = r.Position();
+    MagneticModelSetPosition(MagneticModel, VariationPosition());
+    TakeModelVariation();
     const tLatLon origin = RouteNavigator.GetOrigin(), destination = RouteNavigator.GetDestination();
     if (r.Navigating != 0 && r.LegOrigin.Equals(origin) && r.LegDestination.Equals(destination))
       UpdateNavigation(r);
@@ -340,6 +374,7 @@ void tGPSKV::OnNavigationRecord(tNavRecord r) {
                                            float(r.Fix.Altitude));
   if (offerTimeSettings) tInterfaceGroupManager().OpenWindow(kTimeSettingsWindowId);
   if (changed) tEventListeners::NotifyEvent(kEventNavigationRecord);
+  if (satellites) tEventListeners::NotifyEvent(kEventSatellites);
 }
 
 // Once a run, the first real fix that brings a date offers the time
@@ -528,6 +563,21 @@ void tGPSKV::StoreDemoPosition(const tNavRecord& r, const tMercatorPoint& gpsPos
   tPackageEventGenerator().SaveLastPosition(LastPosition);
 }
 
+bool tGPSKV::AnnounceHeldHeading() {
+  if (MsUntilHeldHeading() != 0) return false;
+  // Only the heading differs from the record announced last.
+  Previous.Fix.Heading = Current.Fix.Heading;
+  PreviousAnnouncedAt = GetMilliseconds();
+  HeadingHeld = false;
+  return true;
+}
+
+int32_t tGPSKV::MsUntilHeldHeading() const {
+  if (!HeadingHeld) return -1;
+  const int32_t waited = int32_t(GetMilliseconds() - PreviousAnnouncedAt);
+  return waited >= int32_t(kHeadingChangeMs) ? 0 : int32_t(kHeadingChangeMs) - waited;
+}
+
 void tGPSKV::OnTimeUpdate(const tDateTime& utc, const tDateTime& local) {
   bool lost = false;
   bool satellites = false;
@@ -552,12 +602,7 @@ void tGPSKV::OnTimeUpdate(const tDateTime& utc, const tDateTime& local) {
       TrailRecorder.RecordFix(false, Current);
       // The bridge is over: the satellites the reports gave meanwhile are
       // the ones of a unit without a fix.
-      Bridging = false;
-      if (HeldSatellites) {
-        TakeSatellites(*MessageAs<tMsgGPSatUpdate>(HeldSatellites));
-        HeldSatellites = tMessageRef();
-        satellites = true;
-      }
+      satellites = PlaceWaitingSatellites();
     }
     WatchForNoData();
     if (AlarmClock.On && local.Hour == AlarmClock.Time.Hour && local.Minute == AlarmClock.Time.Minute &&
@@ -599,9 +644,13 @@ void tGPSKV::FollowVariationClock(int32_t seconds) {
   if (VariationTimeSet && std::abs(seconds - VariationTime) < kSecondsPerDay) return;
   VariationTimeSet = true;
   VariationTime = seconds;
-  MagneticModelSetTimeAndPosition(MagneticModel, seconds,
-                                  tLatLon{Current.Fix.Latitude, Current.Fix.Longitude});
+  MagneticModelSetTimeAndPosition(MagneticModel, seconds, VariationPosition());
+  TakeModelVariation();
+}
+
+void tGPSKV::TakeModelVariation() {
   AutomaticVariation.BaseAngle = MagneticModel.Declination;
+  tPackageEventGenerator::PublishVariation(MagneticModel.Declination);
 }
 
 void tGPSKV::RestartNoDataCountdown() {

@@ -60,9 +60,18 @@ public:
   void OnNavigationUpdate(const tMessageRef& message);
   void OnNavigationRecord(tNavRecord record);
   void OnTimeUpdate(const tDateTime& utc, const tDateTime& local);
-  // The satellites the GPS package broadcast: taken at once, or, while a
-  // missing fix is bridged, held until the bridge ends.
+  // The satellites the GPS package broadcast. They belong to their report:
+  // those that came with a fix wait for its record, which follows them
+  // through the navigation package (or came first); those of a report
+  // without a fix wait while the unit still shows a fix, bridged, until it
+  // is lost or a fix comes.
   void OnSatelliteUpdate(const tMessageRef& message);
+  // The event generator's tick: a heading change held back by the once a
+  // second limit is announced (event 12, raised by the caller) once its
+  // time is up; true when it is due now. Under the lock.
+  bool AnnounceHeldHeading();
+  // Milliseconds until that is due; -1 when nothing is held. Under the lock.
+  int32_t MsUntilHeldHeading() const;
   // Data from the selected GPS source came in.
   void RestartNoDataCountdown();
   void StartRoute(int16_t route, int16_t leg, uint8_t choose, uint8_t legFromVessel, uint8_t suppressPassing);
@@ -163,12 +172,23 @@ public:
   tDateTime CurrentDate;       // 24, 97 (local)
   tDateTime UtcDate;           // 25
 
-  tAngleOffset AutomaticVariation;  // magnetic variation of the position
-  tMagneticModel MagneticModel;     // gives the variation its base angle
+  // The magnetic variation of the position the unit shows: the one the RMC
+  // sends and every conversion between true and magnetic uses. Set through
+  // TakeModelVariation, which also hands it to readers that take no lock.
+  tAngleOffset AutomaticVariation;
+  tMagneticModel MagneticModel;  // gives the variation its base angle
   // The clock time (seconds since 2000) the model was last set to; until
   // then the model stands at its priming time, 2000.
   bool VariationTimeSet = false;
   int32_t VariationTime = 0;
+  // Where the variation is taken while the unit shows no fix: its last real
+  // fix; before any in this run, the one an earlier run kept (record 168,
+  // which a factory reset and so the demonstration leave), else the last
+  // position. With a fix, simulated or real, it is the fix's place.
+  tLatLon VariationPlace;
+  tLatLon VariationPosition() const {
+    return Current.Fix.PositionValid != 0 ? Current.Position() : VariationPlace;
+  }
   double SteerSide = 0.0;  // its sign picks "To" or "From" for the destination caption
   tString DestinationName;
 
@@ -176,12 +196,17 @@ public:
   tNavRecord Current;
   tNavRecord Previous;
   // When a record was last announced (event 12); a heading that turns
-  // alone is announced at most once every kHeadingChangeMs.
+  // alone is announced at most once every kHeadingChangeMs. HeadingHeld:
+  // Current's heading turned from Previous's within that time; the tick
+  // announces it when the time is up, whether or not a record follows.
   uint32_t PreviousAnnouncedAt = 0;
-  // Current carries the last fix over updates without one (a missing fix
-  // bridged until the fix time-out): the satellites broadcast meanwhile
-  // belong to no fix the unit shows, and wait here until the bridge ends.
-  bool Bridging = false;
+  bool HeadingHeld = false;
+  // The report of the last record (its ReportNumber), and the satellite
+  // broadcasts waiting for theirs: PendingSatellites for the record of
+  // their fix, HeldSatellites (a report without a fix) while Current
+  // carries the last fix over updates without one, until the fix time-out.
+  uint32_t RecordReportNumber = 0;
+  tMessageRef PendingSatellites;
   tMessageRef HeldSatellites;
   // The clock when the unit last held a fix: the time and date of its last
   // fix once it is lost.
@@ -274,11 +299,20 @@ private:
   void InvalidatePositionItems();
   // Takes a satellite broadcast. Caller holds the lock.
   void TakeSatellites(const tMsgGPSatUpdate& update);
+  // A broadcast whose record is here: taken, or held while the unit shows
+  // a real fix its report did not have. True when taken. Under the lock.
+  bool PlaceSatellites(const tMessageRef& message);
+  // After the record changed: the pending broadcast of its report placed,
+  // the held one taken once no real fix is shown. True when any was taken.
+  bool PlaceWaitingSatellites();
+  bool ShowsRealFix() const { return Current.Fix.PositionValid != 0 && Current.Fix.Simulated == 0; }
   bool OfferTimeSettings();
   void WatchForNoData();
   // Every second: the variation of the position the unit shows, at the
   // clock's date.
   void FollowVariationClock(int32_t seconds);
+  // The model's declination becomes the variation.
+  void TakeModelVariation();
   void ReplayTrailStep();
   // False when the replay ended.
   bool LoadReplayWindow();

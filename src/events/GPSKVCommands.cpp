@@ -173,6 +173,9 @@ void tEventGenerator::ApplyPendingGpsSource() {
 void tGPSKV::Start(tMailAddress address) {
   tReceiverStart start;
   start.SetsClock = false;
+  tNetworkSettings168 network;
+  tPackageEventGenerator().LoadNetworkSettings168(network);
+  const tLatLon kept{network.FirstDouble, network.SecondDouble};
   {
     tLockScope lock(CommandsLock());
     address_ = address;
@@ -186,9 +189,11 @@ void tGPSKV::Start(tMailAddress address) {
         PositionSource.Readings.Add(tDataValue(ident, false, 0.0));
     }
     EventGenerator().SourceTable.UpdateEntry(PositionSource);
+    // The last real fix the NMEA 2000 node kept, unless it kept none (0, 0).
+    VariationPlace = kept.latitude != 0.0 || kept.longitude != 0.0 ? kept : last;
     MagneticModelSetTime(MagneticModel, 0);
-    MagneticModelSetPosition(MagneticModel, last);
-    AutomaticVariation.BaseAngle = MagneticModel.Declination;
+    MagneticModelSetPosition(MagneticModel, VariationPosition());
+    TakeModelVariation();
   }
   // The receiver's set-up pauses two seconds: on a thread of its own, so
   // the event generator's ticks and pulses go on meanwhile.

@@ -40,6 +40,7 @@ constexpr int32_t kBusyLevelCeiling = 80;
 constexpr int32_t kBusyLevelFall = 3;
 constexpr int32_t kBusyLevelQuiet = 40;
 
+constexpr int32_t kEventNavigationRecord = 12;
 constexpr int32_t kEventProcessorFree = 54;
 constexpr int32_t kEventPeriodicRefresh = 46;
 constexpr int32_t kStatusDataType = 29;
@@ -203,10 +204,10 @@ void tEventGenerator::TicksUntilDue(uint32_t& first, uint32_t& second) const {
   offerCountdown(int64_t(sonarLogCommitCountdown_) + 1, kSonarLogCommitReload + 1);
   offerCountdown(int64_t(secondsCountdown_) + 1, kSecondsReload + 1);
   due.Offer(Navigation.TicksUntilDemoWork());
-  if (SerialData.HeadingValid.load() != 0) {
-    const int32_t ms = static_cast<int32_t>(SerialData.HeadingDue.load() - GetMilliseconds());
-    due.Offer(ms <= 0 ? 1 : (ms + kMsPerTick - 1) / kMsPerTick);
-  }
+  const auto offerMs = [&due](int32_t ms) { due.Offer(ms <= 0 ? 1 : (ms + kMsPerTick - 1) / kMsPerTick); };
+  if (SerialData.HeadingValid.load() != 0)
+    offerMs(static_cast<int32_t>(SerialData.HeadingDue.load() - GetMilliseconds()));
+  if (const int32_t ms = Navigation.MsUntilHeldHeading(); ms >= 0) offerMs(ms);
   // The busy level steps and events 54 and 46 go out on their own ticks
   // only while a window listens; otherwise the steps run with the next due
   // tick, which takes the idle flag as it then stands for each of them.
@@ -265,6 +266,7 @@ bool tEventGenerator::ProcessTick(bool lastOfPost) {
     sonarLogCommitCountdown_ = kSonarLogCommitReload;
   }
   const tGPSKV::tDemoTickResult demo = Navigation.OnDemoTick();
+  const bool headingTurned = Navigation.AnnounceHeldHeading();
   if (secondsCountdown_-- == 0) {
     ++CoreRecord.RunningSeconds;
     secondsCountdown_ = kSecondsReload;
@@ -285,6 +287,7 @@ bool tEventGenerator::ProcessTick(bool lastOfPost) {
   Lock.Leave();
 
   Navigation.AfterDemoTick(demo);
+  if (headingTurned) NotifyEvent(kEventNavigationRecord);
   if (processorFree) NotifyEvent(kEventProcessorFree);
   if (ProductHasSonar()) tSonar::PeriodicUpdate();
   if (refresh) NotifyEvent(kEventPeriodicRefresh);

@@ -1,7 +1,7 @@
 #include "events/PackageEventGenerator.h"
 
+#include <atomic>
 #include <cmath>
-
 #include <utility>
 
 #include "events/CursorTarget.h"
@@ -14,6 +14,7 @@
 #include "kernel/Phrase.h"
 #include "kernel/Serialize.h"
 #include "kernel/Time.h"
+#include "kernel/UnitOptions.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 
 namespace {
@@ -183,6 +184,18 @@ double tPackageEventGenerator::GetMagneticVariation() {
   return generator.Navigation.AutomaticVariation.BaseAngle;
 }
 
+namespace {
+std::atomic<double> PublishedVariation{0.0};
+}  // namespace
+
+double tPackageEventGenerator::AutomaticVariation() {
+  return PublishedVariation.load(std::memory_order_relaxed);
+}
+
+void tPackageEventGenerator::PublishVariation(double radians) {
+  PublishedVariation.store(radians, std::memory_order_relaxed);
+}
+
 void tPackageEventGenerator::RouteLegInserted(int16_t route, int16_t index) {
   WithNavigation([=](tGPSKV& nav) { nav.RouteLegInserted(route, index); });
 }
@@ -251,8 +264,13 @@ void tPackageEventGenerator::SaveStateForShutdown() { EventGenerator().SaveState
 
 void tPackageEventGenerator::StoreNmeaHeading(double radians, bool valid, bool magnetic) {
   tEventGenerator& generator = EventGenerator();
+  const tUnitOptions options = GetUnitOptions();
   tLockScope lock(generator.Lock);
-  if (magnetic) radians = generator.Navigation.AutomaticVariation.Add(radians);
+  // Made true with the variation that shows it magnetic again: the manual
+  // one when the user set one.
+  if (magnetic)
+    radians = options.VariationAutomatic ? generator.Navigation.AutomaticVariation.Add(radians)
+                                         : WrapAngle2Pi(radians + options.Variation * kRadiansPerDegree);
   generator.SerialData.StoreHeading(radians, valid, GetMilliseconds());
 }
 

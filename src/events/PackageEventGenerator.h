@@ -125,6 +125,10 @@ public:
   // The magnetic variation the navigation keeps for the position (radians,
   // east positive), read under the event generator's lock.
   double GetMagneticVariation();
+  // The same without a lock, for any thread under any lock (the NMEA 2000
+  // node's conversions); the navigation state publishes each new value.
+  static double AutomaticVariation();
+  static void PublishVariation(double radians);
   void RouteLegInserted(int16_t route, int16_t index);
   void RouteLegRemoved(int16_t route, int16_t index);
   void RouteReversed(int16_t route);

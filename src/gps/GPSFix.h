@@ -28,6 +28,10 @@ struct tGPSFix {
   double RateOfTurn = 0.0;              // degrees per second
   double Heading = 0.0;                 // degrees true
   int32_t DifferentialMode = 0;
+  // The GPS state's count of the fixes it sent (0: none, or not from it).
+  // The satellite broadcast of the same report carries the same number, so
+  // that whoever takes both can join them whichever arrives first.
+  uint32_t ReportNumber = 0;
 };
 
 struct tGPSSatellite {

@@ -72,6 +72,11 @@ public:
   // The satellites in use as the receiver counts them (its GGA); 0 when it
   // gave none.
   int16_t SatellitesUsed = 0;
+  // The report they came with: the number of the fix sent with them (its
+  // ReportNumber), which reaches the subscribers on its own path; 0 when
+  // no fix went with them. And whether that report had a position.
+  uint32_t ReportNumber = 0;
+  uint8_t WithFix = 0;
 };
 
 // Status values of the differential-status broadcast.

@@ -100,8 +100,8 @@ void tGPSState::BroadcastTime(int32_t utcSeconds) {
   SendToEach<tMsgGPTimeUpdate>(timeList_, utc, localTime_);
 }
 
-void tGPSState::BroadcastFix(tGPSFix& fix, double errorMetres) {
-  if (fix.Latitude == 0.0 && fix.Longitude == 0.0) return;
+uint32_t tGPSState::BroadcastFix(tGPSFix& fix, double errorMetres) {
+  if (fix.Latitude == 0.0 && fix.Longitude == 0.0) return 0;
   const tMercatorPoint current = LatLonToMercator({fix.Latitude, fix.Longitude});
   if (havePrevious_) {
     // Pole northings reach ±2^30: their differences and squares need more
@@ -123,10 +123,16 @@ void tGPSState::BroadcastFix(tGPSFix& fix, double errorMetres) {
     if (tVekt2kMFD* node = GetNmea2000MfdNode()) node->PublishValue4(errorAverage_.GetAverageFloat());
   }
   fix.EstimatedPositionError = errorAverage_.GetAverageFloat();
+  fix.ReportNumber = 0;
+  if (fixList_.Count() == 0) return 0;
+  // Never 0, which stands for no fix.
+  if (++fixesSent_ == 0) ++fixesSent_;
+  fix.ReportNumber = fixesSent_;
   SendToEach<tMsgGPGPSUpdate>(fixList_, fix);
+  return fix.ReportNumber;
 }
 
-void tGPSState::BroadcastSatellites() {
+void tGPSState::BroadcastSatellites(uint32_t reportNumber, bool withFix) {
   for (int32_t i = 0; i < satelliteList_.Count(); ++i) {
     const tKeyedEntry* entry = satelliteList_.At(i);
     tRef<tMsgGPSatUpdate> message = tRef<tMsgGPSatUpdate>::New(static_cast<int16_t>(entry->key));
@@ -138,6 +144,8 @@ void tGPSState::BroadcastSatellites() {
     message->Dops = dops_;
     message->SatelliteCount = satelliteCount_;
     message->SatellitesUsed = satellitesUsed_;
+    message->ReportNumber = reportNumber;
+    message->WithFix = withFix ? 1 : 0;
     MailboxTable.Send(entry->address, tMessageRef(message));
   }
 }
@@ -178,7 +186,8 @@ void tGPSState::OnNewUTCTime(int32_t seconds) {
       // publish them, nor its heading, course, speed or dilutions, again.
       ForgetAll();
       dops_ = workingDops_;
-      BroadcastSatellites();
+      // A receiver's own reports without a fix: no fix goes with them.
+      BroadcastSatellites(0, false);
     } else {
       noData_ = 1;
     }
@@ -272,7 +281,9 @@ void tGPSState::UpdateFix(uint32_t now) {
   }
   published_.Valid = 1;
   if (working_.Differential) dgpsDeadline_ = now - ageOfCorrections_ + 2000;
-  if (!simulate_) BroadcastFix(published_, workingErrorMetres_);
+  // The satellites belong to this report's fix, which reaches the
+  // navigation state through the navigation package, after them or before.
+  const uint32_t report = simulate_ ? 0 : BroadcastFix(published_, workingErrorMetres_);
   BroadcastDGPSStatus(now);
   for (int32_t i = 0; i < kGPSSatelliteCount; ++i) {
     satellites_[i] = workingSatellites_[i];
@@ -280,7 +291,7 @@ void tGPSState::UpdateFix(uint32_t now) {
   }
   dops_ = workingDops_;
   satellitesUsed_ = workingSatellitesUsed_;
-  BroadcastSatellites();
+  BroadcastSatellites(report, published_.PositionValid != 0);
 }
 
 void tGPSState::SendReceiverCommand() {

@@ -275,14 +275,18 @@ private:
   void WriteOption22(int32_t offset, bool learn);
   void UpdateRates(tGPSFix& fix, uint32_t now);
   void UpdateVerticalSpeed(tGPSFix& fix, uint32_t now);
-  void BroadcastFix(tGPSFix& fix, double errorMetres);
+  // Numbers the fix (its ReportNumber) and sends it; answers the number,
+  // 0 when nothing was sent (no position yet, or no subscriber).
+  uint32_t BroadcastFix(tGPSFix& fix, double errorMetres);
   // The published fix, marked lost (no valid position), to the subscribers.
   void BroadcastLostFix();
   // The simulator has stopped: the subscribers get the fix of the real
   // inputs at once, or a lost one when none came within the fix timeout.
   void HandBackRealFix(uint32_t now);
   void BroadcastTime(int32_t utcSeconds);
-  void BroadcastSatellites();
+  // The satellites, with the number of the fix sent with them (0: none)
+  // and whether their report had a position.
+  void BroadcastSatellites(uint32_t reportNumber, bool withFix);
   void BroadcastDGPSStatus(uint32_t now);
   void SimulatorStep(uint32_t now);
   // The simulator's fix as it stands, to the subscribers.
@@ -411,6 +415,7 @@ private:
   tKeyedList fixList_{kGPSSubscriberCapacity};
   tKeyedList satelliteList_{kGPSSubscriberCapacity};
   tKeyedList dgpsList_{kGPSSubscriberCapacity};
+  uint32_t fixesSent_ = 0;  // the last fix's ReportNumber
 
   tPause pause_ = nullptr;
 };

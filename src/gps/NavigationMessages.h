@@ -47,8 +47,9 @@ public:
   double VelocityMadeGood = 0.0;        // knots
   int32_t TimeToGo = 0;                 // seconds; 2147483647 when it cannot be reached
   // From the last fix.
-  double RateOfTurn = 0.0;  // degrees per second
-  double Heading = 0.0;     // degrees
+  double RateOfTurn = 0.0;    // degrees per second
+  double Heading = 0.0;       // degrees
+  uint32_t ReportNumber = 0;  // the fix's (tGPSFix::ReportNumber)
   tLatLon LegOrigin;
   tLatLon LegDestination;
 };

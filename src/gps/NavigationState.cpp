@@ -70,6 +70,7 @@ void tNavigationState::Broadcast() {
     m.TimeToGo = mainCourse_.TimeToGo;
     m.RateOfTurn = lastFix_.RateOfTurn;
     m.Heading = lastFix_.Heading;
+    m.ReportNumber = lastFix_.ReportNumber;
     m.LegOrigin = mainCourse_.LegStart;
     m.LegDestination = mainCourse_.Destination;
     MailboxTable.Send(entry->address, tMessageRef(message));

@@ -230,10 +230,6 @@ tVekt2k::tVekt2k() {
   selection_ = std::make_unique<tVekt2kSourceSelection>(this);
   selection_->SetForced(1);
   selection_->InstallHooks();
-
-  MagneticModelSetTime(magneticModel_, static_cast<int32_t>(settings_.MagneticModelTime));
-  MagneticModelSetPosition(magneticModel_, tLatLon{settings_.MagneticLatitude, settings_.MagneticLongitude});
-  declination_.store(magneticModel_.Declination, std::memory_order_relaxed);
 }
 
 tVekt2k::~tVekt2k() = default;
@@ -323,7 +319,15 @@ void tVekt2k::EnterDataSource(const tVekt2kName& name, uint8_t address, bool onl
 
 void tVekt2k::ReloadSettings() {
   LockNmea2000Host();
+  // Where the unit last had a real fix is no setting: a factory reset (the
+  // demonstration's too) keeps it, as it keeps the last position, so that
+  // the next run without a fix still takes its variation there.
+  const tVekt2kNetworkSettings kept = settings_;
   LoadVekt2kNetworkSettings(settings_);
+  settings_.MagneticLatitude = kept.MagneticLatitude;
+  settings_.MagneticLongitude = kept.MagneticLongitude;
+  settings_.MagneticModelTime = kept.MagneticModelTime;
+  if (kept.MagneticLatitude != 0.0 || kept.MagneticLongitude != 0.0) SaveSettings();
   magneticUnsaved_ = false;  // the copy is the record again
   UnlockNmea2000Host();
   if (params_ != nullptr) params_->PublishChanges();
@@ -368,7 +372,6 @@ void tVekt2k::SetSelectedSource(int32_t index, const tVekt2kName& name, uint8_t 
 
 void tVekt2k::SetMagneticModelTime(uint32_t seconds) {
   LockNmea2000Host();
-  MagneticModelSetTime(magneticModel_, static_cast<int32_t>(seconds));
   settings_.MagneticModelTime = seconds;
   SaveSettings();
   UnlockNmea2000Host();
@@ -512,27 +515,9 @@ void tVekt2k::RefreshMagneticModel() {
   bool simulated = false;
   const bool fix = tPackageEventGenerator().GetFixAndDate(position, seconds, &simulated);
   LockNmea2000Host();
-  if (fix) {
-    lastFix_ = position;
-    lastFixSeconds_ = seconds;
-    hadFix_ = true;
-    // The demonstration's place is not where the unit is: the next run
-    // without a fix must not take its variation.
-    if (!simulated) KeepMagneticPosition(position, seconds);
-  } else if (hadFix_) {
-    // The position answered without a fix is not one (before the first fix
-    // it is the one restored at start-up): the model stays at the last fix
-    // and its time, so the declination does not move when the fix is lost.
-    position = lastFix_;
-    seconds = lastFixSeconds_;
-  } else {
-    // No fix yet in this run: where and when record 168 last kept one.
-    position = tLatLon{settings_.MagneticLatitude, settings_.MagneticLongitude};
-    seconds = static_cast<int32_t>(settings_.MagneticModelTime);
-  }
-  MagneticModelSetTime(magneticModel_, seconds);
-  MagneticModelSetPosition(magneticModel_, position);
-  declination_.store(magneticModel_.Declination, std::memory_order_relaxed);
+  // The demonstration's place is not where the unit is: the next run
+  // without a fix must not start from it.
+  if (fix && !simulated) KeepMagneticPosition(position, seconds);
   // Also without a fix now: a position kept before it was lost still goes.
   WriteMagneticPositionWhenDue();
   UnlockNmea2000Host();
@@ -547,8 +532,8 @@ void tVekt2k::KeepMagneticPosition(const tLatLon& fix, int32_t seconds) {
   if (latitudeMoved <= kMagneticPositionMoved && longitudeMoved <= kMagneticPositionMoved) return;
   settings_.MagneticLatitude = fix.latitude;
   settings_.MagneticLongitude = fix.longitude;
-  // With the fix's time, the next run without a fix starts from the
-  // declination this fix gave.
+  // The next run takes its variation here until it has a fix (the
+  // navigation state reads the place as it starts).
   settings_.MagneticModelTime = static_cast<uint32_t>(seconds);
   // Written when the interval allows: the newest such fix by then.
   magneticUnsaved_ = true;
@@ -568,6 +553,8 @@ void tVekt2k::SaveStateForShutdown() {
   magneticUnsaved_ = false;
   UnlockNmea2000Host();
 }
+
+double tVekt2k::AutomaticDeclination() const { return tPackageEventGenerator::AutomaticVariation(); }
 
 double tVekt2k::GetMagneticVariation() const {
   const tUnitOptions options = GetUnitOptions();

@@ -29,7 +29,7 @@
 #include <memory>
 #include <vector>
 
-#include "gps/MagneticModel.h"
+#include "kernel/LatLon.h"
 #include "n2k/Vekt2kDeviceList.h"
 #include "n2k/Vekt2kHost.h"
 #include "n2k/Vekt2kNetworkSettings.h"
@@ -132,7 +132,7 @@ public:
   // Takes the host lock.
   void Step();
   // What the steps leave for after the host lock: the calculated data with
-  // the magnetic model brought to the fix, the alarm checks, a GPS source
+  // the kept magnetic position brought to the fix, the alarm checks, a GPS source
   // choice applied after a selection pass and what the receive side handed
   // over (DeferAfterSteps); each takes a lock that comes before the host
   // lock (the GPS state, the event generator, the group manager). The task
@@ -201,19 +201,18 @@ public:
   bool CollectSourceIdents(int32_t index, tDataRowArray& idents, tVekt2kSelectedSource& record,
                            bool& automatic) const;
 
-  // Magnetic variation: automatic (the model's declination at the unit's
-  // fix and date when valid; without a fix at the last fix of this run and
-  // its date, before any at the position and time record 168 kept) or the
-  // manual one of the unit options. No lock: any thread, any lock held.
+  // Magnetic variation: automatic (the unit's one variation, the
+  // navigation state's, which its RMC sends: a magnetic angle converted in
+  // comes out as it went in) or the manual one of the unit options. No
+  // lock: any thread, any lock held.
   double MagneticToTrue(double radians) const;
   double TrueToMagnetic(double radians) const;
   double GetMagneticVariation() const;
-  double AutomaticDeclination() const { return declination_.load(std::memory_order_relaxed); }
-  // Sets the model from the unit's fix and date, simulated or not; the step
-  // does it with the calculated data. A real fix that has moved away from
-  // record 168's position is kept there for the next run, written at most
-  // once in kMagneticPositionWriteIntervalMs (the first of the run at once;
-  // any other save of the settings carries it). Takes the host lock after
+  double AutomaticDeclination() const;
+  // With the calculated data: a real fix that has moved away from record
+  // 168's position is kept there, written at most once in
+  // kMagneticPositionWriteIntervalMs (the first of the run at once; any
+  // other save of the settings carries it). Takes the host lock after
   // reading the fix: not to be called with the host lock held.
   void RefreshMagneticModel();
   // The clean stop: the kept position still waiting for its interval is
@@ -349,12 +348,6 @@ private:
   std::unique_ptr<tVekt2kSourceSelection> selection_;
   std::unique_ptr<tVekt2kSignals> signals_;
   tDataSourceTable sources_;
-  tMagneticModel magneticModel_;
-  std::atomic<double> declination_{0.0};
-  // The last fix of this run and its time, under the host lock.
-  bool hadFix_ = false;
-  tLatLon lastFix_;
-  int32_t lastFixSeconds_ = 0;
   tVekt2kNetworkSettings settings_;
   std::atomic<bool> commitPending_{false};
   // Under the host lock: the copy's kept position is not in record 168 yet,

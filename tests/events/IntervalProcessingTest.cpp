@@ -6,6 +6,7 @@
 #include "kernel/KernelTestSupport.h"
 #include "kernel/MailboxTable.h"
 #include "kernel/Task.h"
+#include "kernel/Time.h"
 #include "storage/values/DataValue.h"
 
 namespace {
@@ -278,6 +279,23 @@ TEST_F(HeldBackTickTest, AfterAPostTheTimerWaitsForTheForeseenNextTick) {
   EXPECT_EQ(tEventGenerator::StepsUntilDue(), 2u);
   EXPECT_EQ(StepsUntilPost(100), 2);
   EXPECT_EQ(CallbackKeys(), std::vector<uint16_t>{3});
+}
+
+// A heading turn the navigation state holds back is due when its second
+// is up: the timer wakes the task for it, though nothing else is due.
+TEST_F(HeldBackTickTest, AHeldHeadingTurnWakesTheTaskWhenItsSecondIsUp) {
+  ASSERT_EQ(StepsUntilPost(1), 1);
+  ASSERT_GT(StepsUntilPost(1000), 20) << "nothing due within 100 ms";
+  {
+    tLockScope lock(Generator().Lock);
+    tGPSKV& nav = Generator().Navigation;
+    nav.HeadingHeld = true;
+    nav.PreviousAnnouncedAt = GetMilliseconds() - (kHeadingChangeMs - 100);
+  }
+  Generator().PublishDueTick();
+  const int steps = StepsUntilPost(1000);
+  EXPECT_GT(steps, 0);
+  EXPECT_LE(steps, 20);
 }
 
 // The countdown jobs wake nobody: they wait up to a second for a tick that

@@ -14,6 +14,7 @@
 #include "events/NmeaSentenceSink.h"
 #include "events/PackageEventGenerator.h"
 #include "format/DataLookup.h"
+#include "gps/GPSMessages.h"
 #include "gps/GPSState.h"
 #include "gps/MagneticModel.h"
 #include "gps/NMEAInput.h"
@@ -172,6 +173,98 @@ TEST_F(NavigationStateTest, AHeadingThatTurnsAloneIsAChangeAtMostOnceASecond) {
     EXPECT_EQ(tTestWindow::Calls().size(), step.Told ? 1u : 0u);
   }
   EXPECT_EQ(Nav().Previous.Fix.Heading, 183.0) << "the record the next is compared with";
+}
+
+// A turn held back by the once a second limit is told by the event
+// generator's tick when the second is up, though no record follows (a
+// compass that stops, or sends only on change): the chart turns the vessel
+// to the heading it was last given.
+TEST_F(NavigationStateTest, AHeldTurnIsToldWithinASecondWithoutAnotherRecord) {
+  tRef<tTestWindow> page = OpenTestWindow(1, {kRecordChanged});
+  auto heading = [](double degrees) {
+    tNavRecord r = Fix(36.0, -95.0);
+    r.Fix.HeadingValid = 1;
+    r.Fix.Heading = degrees;
+    return r;
+  };
+  Nav().OnNavigationRecord(heading(90.0));
+  NavigationClock() += 200;
+  tTestWindow::Calls().clear();
+  Nav().OnNavigationRecord(heading(180.0));
+  ASSERT_TRUE(tTestWindow::Calls().empty()) << "200 ms after the last notice";
+  EXPECT_EQ(Nav().MsUntilHeldHeading(), 800);
+  NavigationClock() += 790;
+  Generator().ProcessInterval();
+  EXPECT_TRUE(tTestWindow::Calls().empty()) << "the second is not up yet";
+  NavigationClock() += 10;
+  Generator().ProcessInterval();
+  EXPECT_EQ(tTestWindow::Calls(), (std::vector<tTestWindowCall>{{1, kRecordChanged}}));
+  EXPECT_EQ(Nav().Previous.Fix.Heading, 180.0);
+  EXPECT_EQ(Nav().MsUntilHeldHeading(), -1) << "nothing more is held";
+  NavigationClock() += 2000;
+  Generator().ProcessInterval();
+  EXPECT_EQ(tTestWindow::Calls().size(), 1u) << "told once";
+}
+
+// The satellites of a report belong to its fix, whichever of the two
+// arrives first: the broadcast goes straight to the navigation state, the
+// fix through the navigation package. Those of a report with a fix wait for
+// its record; those of a report without one wait while the last fix is
+// bridged, and are taken when the fix time-out ends the bridge; a fix that
+// comes back brings its own, and nothing held before it is taken later.
+TEST_F(NavigationStateTest, SatellitesTravelWithTheirReportWhicheverArrivesFirst) {
+  struct tStep {
+    const char* What;
+    char Kind;  // 's' satellites, 'r' record, 't' a second of the clock
+    uint32_t Report;
+    bool WithFix;
+    int16_t Used;   // satellites: their count
+    int32_t Shown;  // what the unit gives after the step
+  };
+  const tStep steps[] = {
+      {"a fix's satellites first", 's', 1, true, 8, 0},
+      {"then its record", 'r', 1, true, 0, 8},
+      {"the next record first", 'r', 2, true, 0, 8},
+      {"then its satellites", 's', 2, true, 9, 9},
+      {"a report without a fix", 's', 3, false, 3, 9},
+      {"its record, bridged", 'r', 3, false, 0, 9},
+      {"a fix comes back", 's', 4, true, 10, 9},
+      {"its record", 'r', 4, true, 0, 10},
+      {"the receiver falls silent", 't', 0, false, 0, 10},
+      {"", 't', 0, false, 0, 10},
+      {"", 't', 0, false, 0, 10},
+      {"", 't', 0, false, 0, 10},
+      {"the fix time-out: nothing was held", 't', 0, false, 0, 10},
+      {"the GPS state forgets them", 's', 0, false, 0, 0},
+      {"a fix", 's', 5, true, 7, 0},
+      {"", 'r', 5, true, 0, 7},
+      {"reports without a fix", 's', 6, false, 3, 7},
+      {"", 'r', 6, false, 0, 7},
+      {"", 't', 0, false, 0, 7},
+      {"", 't', 0, false, 0, 7},
+      {"", 't', 0, false, 0, 7},
+      {"", 't', 0, false, 0, 7},
+      {"the time-out ends the bridge", 't', 0, false, 0, 3},
+  };
+  tDateTime t;
+  int index = 0;
+  for (const tStep& step : steps) {
+    SCOPED_TRACE(testing::Message() << "step " << index++ << ": " << step.What);
+    if (step.Kind == 's') {
+      tRef<tMsgGPSatUpdate> update = tRef<tMsgGPSatUpdate>::New(int16_t(0));
+      update->SatellitesUsed = step.Used;
+      update->ReportNumber = step.Report;
+      update->WithFix = step.WithFix ? 1 : 0;
+      Nav().OnGpsMessage(kMsgGPSatUpdate, tMessageRef(update));
+    } else if (step.Kind == 'r') {
+      tNavRecord r = Fix(36.0, -95.0, step.WithFix);
+      r.Fix.ReportNumber = step.Report;
+      Nav().OnNavigationRecord(r);
+    } else {
+      Nav().OnTimeUpdate(t, t);
+    }
+    EXPECT_EQ(Nav().SatellitesUsed, step.Shown);
+  }
 }
 
 // The fix of a source that reports every 4 s is declared lost only after 8

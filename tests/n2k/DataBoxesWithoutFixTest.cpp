@@ -9,12 +9,17 @@
 // source gave. The boxes of the fix have one judge, the unit's own fix:
 // every second of every state they are steady exactly while the RMC the
 // unit sends says A, and what they show is the position that RMC carries.
+// The GPS state's broadcasts reach the navigation state as in the unit: the
+// satellites straight, the fix through the navigation package, so after
+// them; and the GGA with every RMC A carries the satellites of the fix it
+// sends, after every message the navigation state takes.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +33,7 @@
 #include "gps/GPSMessages.h"
 #include "gps/GPSState.h"
 #include "gps/NMEAOutput.h"
+#include "gps/NavigationState.h"
 #include "graphics/CanvasFixture.h"
 #include "graphics/FontTestSupport.h"
 #include "graphics/PackageGraphics.h"
@@ -54,6 +60,8 @@ enum tState {
   kPickedNoFixCoordinates,
   kPickedNoFix,
   kPickedLosesFix,
+  kFixReturnsWithOtherCounts,
+  kSwitchBetweenReceivers,
   kStates
 };
 
@@ -64,7 +72,9 @@ const char* const kStateNames[kStates] = {"Fix",
                                           "Never",
                                           "PickedNoFixWithCoordinates",
                                           "PickedNoFixWithout",
-                                          "PickedLosesItsFixAndTheStandInStops"};
+                                          "PickedLosesItsFixAndTheStandInStops",
+                                          "FixReturnsWithOtherSatelliteCounts",
+                                          "SwitchBetweenReceivers"};
 
 // One kind of box and what it shows in each state. A cell reads
 //   "=T"  the value T, valid, in both phases;
@@ -84,51 +94,70 @@ struct tKind {
 // gave the fix (42°21.6'), then stopped, while N, picked by the user, says
 // "no fix" with or without 42°27'. In the last one Q (42°21') and N
 // (42°21.12', 222 m north) both have a fix and the user picks N; N then
-// says "no fix" (with 42°27'), Q stands in and then stops. The unit's
-// clock reads 12:00 on 14 December 2026, the time the fixes carry too; a
-// goto is active all along.
+// says "no fix" (with 42°27'), Q stands in and then stops. In the next, H
+// loses its fix and gets it back twice, each time 0.001° further north and
+// with one satellite more (8, 9, 10). In the last, the user picks N, then
+// Q, then N again, N's fix made of 11 satellites. The unit's clock reads
+// 12:00 on 14 December 2026, the time the fixes carry too; a goto is
+// active all along.
 const tKind kKinds[] = {
     {"Position",
      2,
      {"=N  42°21.000'|W  71°03.000'", "~N  42°21.000'|W  71°03.000'", "~N  42°21.000'|W  71°03.000'",
       "~N  42°21.000'|W  71°03.000'", "!No data|", "~N  42°21.600'|W  71°03.000'",
-      "~N  42°21.600'|W  71°03.000'", "~N  42°21.000'|W  71°03.000'"}},
-    {"Heading", 54, {"=104", "=194", "!No data", "!No data", "!No data", "!No data", "!No data", "!No data"}},
+      "~N  42°21.600'|W  71°03.000'", "~N  42°21.000'|W  71°03.000'", "=N  42°21.120'|W  71°03.000'",
+      "=N  42°21.120'|W  71°03.000'"}},
+    {"Heading",
+     54,
+     {"=104", "=194", "!No data", "!No data", "!No data", "!No data", "!No data", "!No data", "=104",
+      "!No data"}},
     {"Course over ground",
      5,
-     {"=59", "!No data", "!No data", "!No data", "!No data", "!No data", "!No data", "!No data"}},
+     {"=59", "!No data", "!No data", "!No data", "!No data", "!No data", "!No data", "!No data", "=59",
+      "=59"}},
     {"Speed over ground",
      30,
-     {"=11.2", "!No data", "!No data", "!No data", "!No data", "!No data", "!No data", "!No data"}},
+     {"=11.2", "!No data", "!No data", "!No data", "!No data", "!No data", "!No data", "!No data", "=11.2",
+      "=11.2"}},
     {"Altitude",
      0,
-     {"=33", "!No data", "!No data", "!No data", "!No data", "!No data", "!No data", "!No data"}},
+     {"=33", "!No data", "!No data", "!No data", "!No data", "!No data", "!No data", "!No data", "=33",
+      "=33"}},
     {"Fix status",
      114,
-     {"=Fix", "=No fix", "=No fix", "=No fix", "=No fix", "=No fix", "=No fix", "=No fix"}},
-    {"UTC time", 25, {"=12:00:49", "!--:--", "!--:--", "!--:--", "!--:--", "!--:--", "!--:--", "!--:--"}},
+     {"=Fix", "=No fix", "=No fix", "=No fix", "=No fix", "=No fix", "=No fix", "=No fix", "=Fix", "=Fix"}},
+    {"UTC time",
+     25,
+     {"=12:00:49", "!--:--", "!--:--", "!--:--", "!--:--", "!--:--", "!--:--", "!--:--", "=12:00:49",
+      "=12:00:49"}},
     {"Fix date",
      139,
      {"=12/14/2026", "~12/14/2026", "~12/14/2026", "~12/14/2026", "!No data", "~12/14/2026", "~12/14/2026",
-      "~12/14/2026"}},
+      "~12/14/2026", "=12/14/2026", "=12/14/2026"}},
     {"Local date",
      96,
      {"=12/14/2026", "=12/14/2026", "=12/14/2026", "=12/14/2026", "=12/14/2026", "=12/14/2026", "=12/14/2026",
-      "=12/14/2026"}},
+      "=12/14/2026", "=12/14/2026", "=12/14/2026"}},
     {"Local time",
      24,
-     {"=12:00:49", "=12:00:49", "=12:00:49", "=12:00:49", "=12:00:49", "=12:00:49", "=12:00:49",
-      "=12:00:49"}},
+     {"=12:00:49", "=12:00:49", "=12:00:49", "=12:00:49", "=12:00:49", "=12:00:49", "=12:00:49", "=12:00:49",
+      "=12:00:49", "=12:00:49"}},
     {"Bearing to waypoint",
      6,
-     {"=71", "!No data", "!No data", "!No data", "!No data", "!No data", "!No data", "!No data"}},
+     {"=71", "!No data", "!No data", "!No data", "!No data", "!No data", "!No data", "!No data", "=71",
+      "=71"}},
     {"Course to steer",
      8,
-     {"=83", "!No data", "!No data", "!No data", "!No data", "!No data", "!No data", "!No data"}},
+     {"=83", "!No data", "!No data", "!No data", "!No data", "!No data", "!No data", "!No data", "=83",
+      "=83"}},
     {"Distance to waypoint",
      11,
-     {"=3.45", "!No data", "!No data", "!No data", "!No data", "!No data", "!No data", "!No data"}},
-    {"Arrival time", 13, {"=12:30:00", "!--:--", "!--:--", "!--:--", "!--:--", "!--:--", "!--:--", "!--:--"}},
+     {"=3.45", "!No data", "!No data", "!No data", "!No data", "!No data", "!No data", "!No data", "=3.45",
+      "=3.45"}},
+    {"Arrival time",
+     13,
+     {"=12:30:00", "!--:--", "!--:--", "!--:--", "!--:--", "!--:--", "!--:--", "!--:--", "=12:30:00",
+      "=12:30:00"}},
 };
 
 // The boxes of the fix, which the unit's judgement of its fix governs.
@@ -151,9 +180,14 @@ struct DataBoxesWithoutFix : n2ktest::NodeOnBus, testing::WithParamInterface<tSt
     SetUnitOptions(GetDefaultUnitOptions(false));  // statute miles, feet, mph; magnetic, automatic variation
     AngleMode = 0;
     SetDataOverlayContext(context_, 0, tRef<tPackageGraphics>::New(tRef<tCanvas>(&*canvas_)));
+    tNavigationState::ResetForTest();
+    // The navigation package's mailbox takes the fixes, the event
+    // generator's the satellites and the navigation package's records.
+    FixInbox = tMailboxRef::New();
     Watch = tMailboxRef::New();
-    ASSERT_TRUE(GetGPSState().SubscribeFix(1, Watch->Address()));
+    ASSERT_TRUE(GetGPSState().SubscribeFix(1, FixInbox->Address()));
     ASSERT_TRUE(GetGPSState().SubscribeSatellites(2, Watch->Address()));
+    ASSERT_TRUE(NavigationPackageState().SubscribeNavUpdate(3, Watch->Address()));
     // As the navigation state's start does: the GPS begins at the last
     // position the unit kept, which is no fix.
     GetGPSState().SetInitialPosition(tLatLon{0.6309, -1.6728}, 700.0);
@@ -163,17 +197,18 @@ struct DataBoxesWithoutFix : n2ktest::NodeOnBus, testing::WithParamInterface<tSt
   void TearDown() override {
     SetNmeaSentenceSink(nullptr);
     NodeOnBus::TearDown();
+    tNavigationState::ResetForTest();
     tGPSState::ResetForTest();
     tEventGenerator::ResetForTest();
     ResetPhrasesForTest();
   }
 
-  // GNSS position data: a fix, "no fix" with the coordinates, or "no fix"
-  // with none, at the second of the unit's clock.
+  // GNSS position data: a fix (of `satellites`), "no fix" with the
+  // coordinates, or "no fix" with none, at the second of the unit's clock.
   enum tReport { kWithFix, kNoFixCoordinates, kNoFix };
-  std::vector<uint8_t> Gnss(double latitude, tReport report) const {
+  std::vector<uint8_t> Gnss(double latitude, tReport report, uint8_t satellites) const {
     // Day 20801 since 1970 (2026-12-14), 10 m, GPS, dilutions 1.2 and 1.5;
-    // a fix of 8 satellites, the reports without one name 3.
+    // the reports without a fix name 3 satellites.
     std::vector<uint8_t> data = Hex(
         "00 4151 00000000 0000000000000000 0000000000000000 8096980000000000 13 00 08 7800 9600 00000000 00");
     const uint32_t time = uint32_t(kTimeOfStart + second_) * 10000u;
@@ -185,6 +220,7 @@ struct DataBoxesWithoutFix : n2ktest::NodeOnBus, testing::WithParamInterface<tSt
       data[7 + i] = uint8_t(uint64_t(lat) >> (8 * i));
       data[15 + i] = uint8_t(uint64_t(lon) >> (8 * i));
     }
+    data[33] = satellites;
     if (report != kWithFix) {
       data[31] = 0x03;  // method 0: no fix
       data[33] = kSatellitesWithoutFix;
@@ -210,16 +246,22 @@ struct DataBoxesWithoutFix : n2ktest::NodeOnBus, testing::WithParamInterface<tSt
       Node->DataSources().Age();
     }
   }
-  // The GPS state's broadcasts, as the event generator's task hands them on.
+  // The GPS state's broadcasts, in the order the unit's tasks hand them
+  // on: the event generator takes the satellites, the navigation package
+  // the fix, whose record the event generator takes next. The GGA goes
+  // with the fix it is sent with after every message.
   void Deliver() {
-    tMessageRef message;
-    while (Watch->Receive(&message) == kMailOk && message) {
-      if (message->number == kMsgGPGPSUpdate) {
-        tNavRecord record;
-        record.Fix = MessageAs<tMsgGPGPSUpdate>(message)->Fix;
-        EventGenerator().Navigation.OnNavigationRecord(record);
-      } else if (message->number == kMsgGPSatUpdate) {
-        EventGenerator().Navigation.OnGpsMessage(3, message);
+    for (;;) {
+      tMessageRef message;
+      if (Watch->Receive(&message) == kMailOk && message) {
+        if (message->number == kMsgGPSatUpdate && message->packageId == kGPSPackageId)
+          ReportedSatellites = MessageAs<tMsgGPSatUpdate>(message)->SatellitesUsed;
+        EventGenerator().Dispatch(message);
+        CheckTheSatellites();
+      } else if (FixInbox->Receive(&message) == kMailOk && message) {
+        NavigationPackageState().OnFix(MessageAs<tMsgGPGPSUpdate>(message)->Fix);
+      } else {
+        break;
       }
     }
     Seen();
@@ -244,8 +286,9 @@ struct DataBoxesWithoutFix : n2ktest::NodeOnBus, testing::WithParamInterface<tSt
       CheckTheFixBoxes();
     }
   }
-  void Report(uint8_t address, double latitude, tReport report) {
-    InjectFastPacket(3, 129029, address, Gnss(latitude, report), sequence_++ & 7);
+  void Report(uint8_t address, double latitude, tReport report, uint8_t satellites = 8) {
+    InjectFastPacket(3, 129029, address, Gnss(latitude, report, satellites), sequence_++ & 7);
+    if (report == kWithFix) FixSatellites[LatitudeShown(latitude)] = std::to_string(satellites);
   }
 
   // Each state's story, 50 s in all.
@@ -310,6 +353,31 @@ struct DataBoxesWithoutFix : n2ktest::NodeOnBus, testing::WithParamInterface<tSt
         EXPECT_EQ(Shown(2, true).Text, "N  42°21.000'|W  71°03.000'") << "the stand-in's fix";
         Seconds(20, [&] { Report(kN, 42.45, kNoFixCoordinates); });
         break;
+      case kFixReturnsWithOtherCounts:
+        for (const int fix : {0, 1, 2}) {
+          Seconds(10, [&] {
+            Heading(kH, 90.0);
+            Motion(kH);
+            Report(kH, 42.35 + fix * 0.001, kWithFix, uint8_t(8 + fix));
+          });
+          if (fix == 2) break;
+          Seconds(10, [&] {
+            Heading(kH, 90.0);
+            Report(kH, 42.35, kNoFix);
+          });
+        }
+        break;
+      case kSwitchBetweenReceivers:
+        for (const uint8_t picked : {kN, kQ, kN}) {
+          Node->SetSourceFromPage(kPositionSelection, PeerName(100 + (picked - kH)), 0, false);
+          Seconds(picked == kQ ? 20 : 15, [&] {
+            Motion(kQ);
+            Motion(kN);
+            Report(kQ, 42.35, kWithFix);
+            Report(kN, 42.352, kWithFix, 11);
+          });
+        }
+        break;
       case kStates: break;
     }
   }
@@ -319,17 +387,48 @@ struct DataBoxesWithoutFix : n2ktest::NodeOnBus, testing::WithParamInterface<tSt
   static std::string AsShown(const std::string& field, const std::string& hemisphere) {
     const size_t point = field.find('.');
     if (point == std::string::npos || point < 2) return "?";
+    return Shown(hemisphere, std::stoi(field.substr(0, point - 2)), std::stod(field.substr(point - 2)));
+  }
+  static std::string Shown(const std::string& hemisphere, int degrees, double minutes) {
     char text[32];
-    std::snprintf(text, sizeof text, "%s  %d°%06.3f'", hemisphere.c_str(),
-                  std::stoi(field.substr(0, point - 2)), std::stod(field.substr(point - 2)));
+    std::snprintf(text, sizeof text, "%s  %d°%06.3f'", hemisphere.c_str(), degrees, minutes);
     return text;
+  }
+  static std::string LatitudeShown(double degrees) {
+    return Shown("N", int(degrees), (degrees - int(degrees)) * 60.0);
+  }
+  // The unit's RMC and GGA now.
+  static std::vector<std::string> Sent() {
+    const std::vector<std::string> sent = NavigationSentences(kNMEAOutputRMC | kNMEAOutputGGA);
+    EXPECT_EQ(sent.size(), 2u);
+    return sent;
+  }
+  // An RMC A goes out with the satellites of the fix it carries, never with
+  // those of a report without one, nor with another source's. An RMC V
+  // goes with the receiver's own report, once every broadcast was taken
+  // (settled): none waits for a bridge that is over.
+  void CheckTheSatellites(bool settled = false) {
+    const std::vector<std::string> sent = Sent();
+    if (sent.size() != 2) return;
+    const std::vector<std::string> rmc = SentenceFields(sent[0]), gga = SentenceFields(sent[1]);
+    ASSERT_GE(rmc.size(), 7u);
+    ASSERT_GE(gga.size(), 8u);
+    if (rmc[2] != "A") {
+      if (settled) {
+        EXPECT_EQ(gga[7], std::to_string(ReportedSatellites)) << "at " << second_ << " s: " << sent[1];
+      }
+      return;
+    }
+    const auto fix = FixSatellites.find(AsShown(rmc[3], rmc[4]));
+    ASSERT_NE(fix, FixSatellites.end()) << "a position no receiver gave: " << sent[0];
+    EXPECT_EQ(gga[7], fix->second) << "at " << second_ << " s: " << sent[0] << " " << sent[1];
   }
   // The boxes of the fix are steady exactly while the unit's RMC says A, in
   // the same second; a position shown, steady or blinking, is the one the
   // RMC carries; an RMC A goes out with the satellites of a fix, never with
   // those of a report that has none.
   void CheckTheFixBoxes() {
-    const std::vector<std::string> sent = NavigationSentences(kNMEAOutputRMC | kNMEAOutputGGA);
+    const std::vector<std::string> sent = Sent();
     ASSERT_EQ(sent.size(), 2u);
     const std::vector<std::string> rmc = SentenceFields(sent[0]), gga = SentenceFields(sent[1]);
     ASSERT_GE(rmc.size(), 7u);
@@ -341,9 +440,7 @@ struct DataBoxesWithoutFix : n2ktest::NodeOnBus, testing::WithParamInterface<tSt
     if (position != "No data|") {
       EXPECT_EQ(position, AsShown(rmc[3], rmc[4]) + "|" + AsShown(rmc[5], rmc[6]));
     }
-    if (fix) {
-      EXPECT_EQ(gga[7], "8");
-    }
+    CheckTheSatellites(true);
   }
 
   struct tShown {
@@ -361,7 +458,12 @@ struct DataBoxesWithoutFix : n2ktest::NodeOnBus, testing::WithParamInterface<tSt
     return {text, t.ValueValid != 0};
   }
 
+  tMailboxRef FixInbox;
   tMailboxRef Watch;
+  // The satellites of each fix a receiver gave, by its latitude as shown.
+  std::map<std::string, std::string> FixSatellites;
+  // The count the GPS state's last satellite broadcast gave.
+  int ReportedSatellites = 0;
   tTestCanvas canvas_{800, 480};
   tDataOverlay context_;
   int second_ = 0;
@@ -388,7 +490,8 @@ TEST_P(DataBoxesWithoutFix, EachBoxShowsItsSourcesValueTheLastOneMarkedOrNoData)
 
 INSTANTIATE_TEST_SUITE_P(States, DataBoxesWithoutFix,
                          testing::Values(kFix, kLostReporting, kLostReportingWithoutHeading, kLostSilent,
-                                         kNever, kPickedNoFixCoordinates, kPickedNoFix, kPickedLosesFix),
+                                         kNever, kPickedNoFixCoordinates, kPickedNoFix, kPickedLosesFix,
+                                         kFixReturnsWithOtherCounts, kSwitchBetweenReceivers),
                          [](const testing::TestParamInfo<tState>& info) { return kStateNames[info.param]; });
 
 }  // namespace

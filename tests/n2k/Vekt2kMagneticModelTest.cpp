@@ -1,7 +1,9 @@
-// The node's magnetic model while the unit's fix comes and goes, and across
-// a restart of the unit without a fix: every angle the node converts between
-// true and magnetic keeps the declination of the last fix, not the one at
-// 0° N 0° E.
+// The unit's magnetic variation while its fix comes and goes, and across a
+// restart without a fix: every angle the node converts between true and
+// magnetic takes the navigation state's variation, the one the RMC sends,
+// which keeps the last real fix's; the node keeps where that fix was in
+// record 168 for the next run, and writes it now and then and at the clean
+// stop.
 
 #include <gtest/gtest.h>
 
@@ -10,15 +12,24 @@
 
 #include "NodeOnBus.h"
 #include "events/EventGenerator.h"
+#include "events/PackageEventGenerator.h"
+#include "gps/GPSReceiverStart.h"
+#include "gps/GPSState.h"
 #include "gps/MagneticModel.h"
+#include "groups/GroupManager.h"
 #include "kernel/DateTime.h"
 #include "kernel/Maths.h"
+#include "kernel/StartupFlags.h"
+#include "kernel/UnitOptions.h"
 #include "n2k/Vekt2kNetworkSettings.h"
+#include "storage/datastorage/InterfaceDataStorage.h"
 
 namespace {
 
 constexpr double kBostonLatitude = 42.35;
 constexpr double kBostonLongitude = -71.05;
+constexpr double kLisbonLatitude = 38.7;
+constexpr double kLisbonLongitude = -9.2;
 
 // 2025-06-01, inside the model's life.
 int32_t FixSeconds() {
@@ -37,16 +48,40 @@ double DeclinationDegreesAt(double latitude, double longitude) {
 }
 
 struct Vekt2kMagneticModel : n2ktest::NodeOnBus {
+  void SetUp() override {
+    NodeOnBus::SetUp();
+    tEventGenerator::ResetForTest();
+  }
   void TearDown() override {
+    WaitForReceiverStarts();
+    SetUnitOptions(GetDefaultUnitOptions(false));
+    NodeOnBus::TearDown();
     // The navigation state is the process's: the suite's next case starts
     // without a fix.
+    tEventGenerator::ResetForTest();
+  }
+  static tGPSKV& Nav() { return EventGenerator().Navigation; }
+  // A second of the unit's clock, at the fixes' date.
+  static void Second() {
+    tDateTime now;
+    now.FromSeconds(FixSeconds());
+    Nav().OnTimeUpdate(now, now);
+  }
+  // A navigation record from the navigation package, with a fix or without.
+  static void Record(double latitude, double longitude, bool fix) {
     {
-      tEventGenerator& generator = EventGenerator();
-      tLockScope lock(generator.Lock);
-      generator.Navigation.Current.Fix = tGPSFix();
-      generator.Navigation.UtcDate = tDateTime();
+      tLockScope lock(EventGenerator().Lock);
+      Nav().UtcDate.FromSeconds(FixSeconds());
     }
-    NodeOnBus::TearDown();
+    tNavRecord r;
+    r.Fix.Valid = 1;
+    r.Fix.PositionValid = fix ? 1 : 0;
+    r.Fix.Latitude = latitude * kRadiansPerDegree;
+    r.Fix.Longitude = longitude * kRadiansPerDegree;
+    Nav().OnNavigationRecord(r);
+  }
+  static double UnitVariationDegrees() {
+    return tPackageEventGenerator().GetMagneticVariation() * kDegreesPerRadian;
   }
   // The navigation state's vessel, a fix or (valid false) only a position
   // without one, as it answers before the first fix of a run; a simulated
@@ -80,11 +115,11 @@ struct Vekt2kMagneticModel : n2ktest::NodeOnBus {
     LoadVekt2kNetworkSettings(stored);
     return stored.MagneticLatitude * kDegreesPerRadian;
   }
-  // The unit's clean stop as the group manager's shutdown makes it: the
-  // node's state first, then every record saved.
-  void StopCleanly() {
-    Node->SaveStateForShutdown();
-    DataStorage.SaveAll();
+  // The unit's clean stop, the group manager's; the process then leaves the
+  // shutdown for the next run.
+  static void StopCleanly() {
+    tGroupManager::ShutDown();
+    ShuttingDown = 0;
   }
   // A new run of the program over the same store file.
   void Restart() {
@@ -101,46 +136,76 @@ struct Vekt2kMagneticModel : n2ktest::NodeOnBus {
   }
 };
 
-TEST_F(Vekt2kMagneticModel, ALostFixKeepsTheLastFixsDeclination) {
+TEST_F(Vekt2kMagneticModel, TheNodeConvertsWithTheUnitsVariationWhichALostFixKeeps) {
   const double boston = DeclinationDegreesAt(kBostonLatitude, kBostonLongitude);
   ASSERT_LT(boston, -12.0);
-  ASSERT_LT(boston - DeclinationDegreesAt(0.0, 0.0), -8.0) << "the fixture must tell the two apart";
-  SetVessel(kBostonLatitude, kBostonLongitude, true);
-  RunCalculatedData();
-  ASSERT_NEAR(DeclinationDegrees(), boston, 1e-9);
-  // The fix is lost; what the navigation state still answers is no fix.
-  for (const auto& [latitude, longitude] :
-       {std::pair{kBostonLatitude, kBostonLongitude}, std::pair{0.0, 0.0}}) {
-    SCOPED_TRACE(testing::Message() << "answered without a fix: " << latitude << ", " << longitude);
-    SetVessel(latitude, longitude, false);
-    RunCalculatedData();
-    EXPECT_NEAR(DeclinationDegrees(), boston, 1e-9);
-    // A true heading of 90° reads 104 M as it did with the fix.
-    EXPECT_NEAR(Node->TrueToMagnetic(kHalfPi) * kDegreesPerRadian, 90.0 - boston, 1e-9);
+  ASSERT_LT(boston - DeclinationDegreesAt(kLisbonLatitude, kLisbonLongitude), -8.0)
+      << "the fixture must tell the two apart";
+  Record(kBostonLatitude, kBostonLongitude, true);
+  EXPECT_NEAR(DeclinationDegrees(), boston, 1e-9);
+  EXPECT_NEAR(UnitVariationDegrees(), boston, 1e-9) << "the one the RMC sends";
+  // Reports without a fix, then the fix time-out.
+  for (int second = 0; second < 6; ++second) {
+    Record(kBostonLatitude, kBostonLongitude, false);
+    Second();
   }
-  // A fix elsewhere moves the model again.
-  SetVessel(38.7, -9.2, true);
-  RunCalculatedData();
-  EXPECT_NEAR(DeclinationDegrees(), DeclinationDegreesAt(38.7, -9.2), 1e-9);
+  ASSERT_FALSE(Nav().Current.Fix.PositionValid);
+  EXPECT_NEAR(DeclinationDegrees(), boston, 1e-9);
+  // A true heading of 90° reads 104 M as it did with the fix.
+  EXPECT_NEAR(Node->TrueToMagnetic(kHalfPi) * kDegreesPerRadian, 90.0 - boston, 1e-9);
+  Record(kLisbonLatitude, kLisbonLongitude, true);
+  EXPECT_NEAR(DeclinationDegrees(), DeclinationDegreesAt(kLisbonLatitude, kLisbonLongitude), 1e-9);
 }
 
-TEST_F(Vekt2kMagneticModel, AfterARestartWithoutAFixTheLastFixsDeclinationHolds) {
-  // A boat drifting a few metres at a time off Boston, then the fix is lost
-  // and the unit is switched off.
-  for (int i = 0; i < 20; ++i) {
-    SetVessel(kBostonLatitude + i * 1e-5, kBostonLongitude + i * 1e-5, true);
-    RunCalculatedData();
-  }
-  const double lastFix = DeclinationDegrees();
-  SetVessel(kBostonLatitude, kBostonLongitude, false);
+// A real fix off Boston, then the demonstration: its factory reset takes
+// record 168 with the other settings, its voyage (Lisbon here) becomes the
+// last position, and the unit is switched off. The next run has no position
+// source: its variation, the one RMC sends and the one every conversion
+// uses, is still the last real fix's, and a magnetic heading received comes
+// out as it went in, with the automatic variation and with a manual one.
+TEST_F(Vekt2kMagneticModel, AfterTheDemonstrationTheNextRunTakesTheLastRealFixsVariationBothWays) {
+  SetVessel(kBostonLatitude, kBostonLongitude, true);
   RunCalculatedData();
+  n2ktest::Now += kMagneticPositionWriteIntervalMs;
+  SetVessel(kLisbonLatitude, kLisbonLongitude, true, true);
+  RunCalculatedData();
+  EXPECT_NEAR(Node->GetSettings().MagneticLatitude * kDegreesPerRadian, kBostonLatitude, 1e-9)
+      << "only a real fix is kept";
+  int32_t record = kNetworkRecord168;
+  tInterfaceDataStorage().DeleteObject(record);
+  Node->ReloadSettings();
+  tLastPosition voyage;
+  voyage.Latitude = kLisbonLatitude * kRadiansPerDegree;
+  voyage.Longitude = kLisbonLongitude * kRadiansPerDegree;
+  tPackageEventGenerator().SaveLastPosition(voyage);
+  StopCleanly();
   Restart();
-  // The new run has no fix; the navigation state answers a position of its
-  // own, which is not one.
-  SetVessel(10.0, 10.0, false);
-  EXPECT_NEAR(DeclinationDegrees(), lastFix, 0.05) << "as the node starts";
-  RunCalculatedData();
-  EXPECT_NEAR(DeclinationDegrees(), lastFix, 0.05) << "after its calculated data";
+  EXPECT_NEAR(KeptLatitudeDegrees(), kBostonLatitude, 1e-9) << "the reset kept it";
+
+  // The next run of the navigation state, up to its clock's first second.
+  tEventGenerator::ResetForTest();
+  WaitForReceiverStarts();
+  GetGPSState().SetReceiverPause([](uint32_t) {});
+  tMailboxRef events = tMailboxRef::New();
+  Nav().RestoreLastPosition();
+  Nav().Start(events->Address());
+  WaitForReceiverStarts();
+  Second();
+  ASSERT_NEAR(Nav().Current.Fix.Latitude * kDegreesPerRadian, kLisbonLatitude, 1e-9) << "where it starts";
+  ASSERT_FALSE(Nav().Current.Fix.PositionValid);
+  const double boston = DeclinationDegreesAt(kBostonLatitude, kBostonLongitude);
+  EXPECT_NEAR(UnitVariationDegrees(), boston, 1e-6);
+  EXPECT_NEAR(DeclinationDegrees(), boston, 1e-6);
+  for (const bool automatic : {true, false}) {
+    SCOPED_TRACE(automatic ? "automatic variation" : "manual variation of 5° E");
+    tUnitOptions options = GetUnitOptions();
+    options.VariationAutomatic = automatic;
+    options.Variation = 5.0f;
+    SetUnitOptions(options);
+    tPackageEventGenerator().StoreNmeaHeading(166.0 * kRadiansPerDegree, true, true);
+    const double trueHeading = EventGenerator().SerialData.Source.Readings.Get(tDataIdent{54}).Value;
+    EXPECT_NEAR(Node->TrueToMagnetic(trueHeading) * kDegreesPerRadian, 166.0, 1e-4);
+  }
 }
 
 TEST_F(Vekt2kMagneticModel, RecordTheLastPositionOnlyWhenTheFixHasMovedAway) {
@@ -178,28 +243,6 @@ TEST_F(Vekt2kMagneticModel, RecordTheLastPositionOnlyWhenTheFixHasMovedAway) {
   EXPECT_NEAR(Node->GetSettings().MagneticLongitude * kDegreesPerRadian, kBostonLongitude - 0.5, 1e-9);
 }
 
-TEST_F(Vekt2kMagneticModel, OnlyARealFixIsKeptForTheNextRun) {
-  constexpr double kLisbonLatitude = 38.7;
-  constexpr double kLisbonLongitude = -9.2;
-  const double boston = DeclinationDegreesAt(kBostonLatitude, kBostonLongitude);
-  const double lisbon = DeclinationDegreesAt(kLisbonLatitude, kLisbonLongitude);
-  ASSERT_GT(lisbon - boston, 8.0) << "the fixture must tell the two apart";
-  SetVessel(kBostonLatitude, kBostonLongitude, true);
-  RunCalculatedData();
-  // The demonstration takes the vessel to Lisbon: its angles are Lisbon's,
-  // long enough for any write to be due.
-  n2ktest::Now += kMagneticPositionWriteIntervalMs;
-  SetVessel(kLisbonLatitude, kLisbonLongitude, true, true);
-  RunCalculatedData();
-  EXPECT_NEAR(DeclinationDegrees(), lisbon, 1e-9);
-  StopCleanly();
-  Restart();
-  SetVessel(10.0, 10.0, false);
-  RunCalculatedData();
-  EXPECT_NEAR(DeclinationDegrees(), boston, 0.05);
-  EXPECT_NEAR(KeptLatitudeDegrees(), kBostonLatitude, 1e-9);
-}
-
 TEST_F(Vekt2kMagneticModel, AJumpingFixIsWrittenOnceAnIntervalAndTheNewestAtTheCleanStop) {
   SetVessel(kBostonLatitude, kBostonLongitude, true);
   ASSERT_EQ(RunCalculatedData(), 1) << "the first fix of a run is written at once";
@@ -233,14 +276,12 @@ TEST_F(Vekt2kMagneticModel, AJumpingFixIsWrittenOnceAnIntervalAndTheNewestAtTheC
     EXPECT_EQ(RunCalculatedData(), c.Commits);
     EXPECT_NEAR(KeptLatitudeDegrees(), c.Kept, 1e-9);
   }
-  // The clean stop writes what waited; the next run without a fix starts
-  // from it.
+  // The clean stop writes what waited.
   StopCleanly();
   Restart();
   SetVessel(10.0, 10.0, false);
   RunCalculatedData();
   EXPECT_NEAR(KeptLatitudeDegrees(), kBostonLatitude + 1.2, 1e-9);
-  EXPECT_NEAR(DeclinationDegrees(), DeclinationDegreesAt(kBostonLatitude + 1.2, kBostonLongitude), 0.05);
 }
 
 }  // namespace
