@@ -89,7 +89,7 @@ inline constexpr int32_t kVekt2kDeviceType = 13;
 inline constexpr int32_t kAddressClaimAwaitedEvent = 111;
 // Product-information requests closer together than this are dropped.
 inline constexpr uint32_t kProductRequestSpacingMs = 500;
-// The magnetic model's kept position is written to record 168 at most this
+// The kept magnetic position (the last real fix) is written to record 168 at most this
 // often (and at the clean stop): each write syncs the store file, and a
 // receiver that jumps back and forth would otherwise write on every jump.
 inline constexpr uint32_t kMagneticPositionWriteIntervalMs = 5 * 60 * 1000;
