@@ -56,12 +56,22 @@ void tGPSKV::RestoreLastPosition() {
   } else {
     tPackageEventGenerator().LoadLastPosition(position);
   }
+  tNetworkSettings168 network;
+  tPackageEventGenerator().LoadNetworkSettings168(network);
+  const tLatLon kept{network.FirstDouble, network.SecondDouble};
   tLockScope lock(CommandsLock());
   LastPosition = position;
   Current.Fix.Latitude = position.Latitude;
   Current.Fix.Longitude = position.Longitude;
   Current.Fix.Altitude = position.Altitude;
   Current.Fix.CourseOverGround = position.Course;
+  // The variation is there before anything converts an angle (the NMEA
+  // 2000 node starts next): at the last real fix the node kept, unless it
+  // kept none (0, 0), else at the last position.
+  VariationPlace = kept.latitude != 0.0 || kept.longitude != 0.0 ? kept : Current.Position();
+  MagneticModelSetTime(MagneticModel, 0);
+  MagneticModelSetPosition(MagneticModel, VariationPosition());
+  TakeModelVariation();
 }
 
 void tGPSKV::LoadSettings() {
@@ -173,9 +183,6 @@ void tEventGenerator::ApplyPendingGpsSource() {
 void tGPSKV::Start(tMailAddress address) {
   tReceiverStart start;
   start.SetsClock = false;
-  tNetworkSettings168 network;
-  tPackageEventGenerator().LoadNetworkSettings168(network);
-  const tLatLon kept{network.FirstDouble, network.SecondDouble};
   {
     tLockScope lock(CommandsLock());
     address_ = address;
@@ -189,11 +196,6 @@ void tGPSKV::Start(tMailAddress address) {
         PositionSource.Readings.Add(tDataValue(ident, false, 0.0));
     }
     EventGenerator().SourceTable.UpdateEntry(PositionSource);
-    // The last real fix the NMEA 2000 node kept, unless it kept none (0, 0).
-    VariationPlace = kept.latitude != 0.0 || kept.longitude != 0.0 ? kept : last;
-    MagneticModelSetTime(MagneticModel, 0);
-    MagneticModelSetPosition(MagneticModel, VariationPosition());
-    TakeModelVariation();
   }
   // The receiver's set-up pauses two seconds: on a thread of its own, so
   // the event generator's ticks and pulses go on meanwhile.

@@ -40,9 +40,9 @@ int32_t FixSeconds() {
   return date.ToSeconds();
 }
 
-double DeclinationDegreesAt(double latitude, double longitude) {
+double DeclinationDegreesAt(double latitude, double longitude, int32_t seconds = FixSeconds()) {
   tMagneticModel model;
-  MagneticModelSetTimeAndPosition(model, FixSeconds(),
+  MagneticModelSetTimeAndPosition(model, seconds,
                                   tLatLon{latitude * kRadiansPerDegree, longitude * kRadiansPerDegree});
   return model.Declination * kDegreesPerRadian;
 }
@@ -188,6 +188,9 @@ TEST_F(Vekt2kMagneticModel, AfterTheDemonstrationTheNextRunTakesTheLastRealFixsV
   GetGPSState().SetReceiverPause([](uint32_t) {});
   tMailboxRef events = tMailboxRef::New();
   Nav().RestoreLastPosition();
+  // The node starts next: it converts with the variation at once, the
+  // model's of 2000 until the clock's first second.
+  EXPECT_NEAR(DeclinationDegrees(), DeclinationDegreesAt(kBostonLatitude, kBostonLongitude, 0), 1e-6);
   Nav().Start(events->Address());
   WaitForReceiverStarts();
   Second();
