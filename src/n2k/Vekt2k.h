@@ -89,9 +89,10 @@ inline constexpr int32_t kVekt2kDeviceType = 13;
 inline constexpr int32_t kAddressClaimAwaitedEvent = 111;
 // Product-information requests closer together than this are dropped.
 inline constexpr uint32_t kProductRequestSpacingMs = 500;
-// The kept magnetic position (the last real fix) is written to record 168 at most this
-// often (and at the clean stop): each write syncs the store file, and a
-// receiver that jumps back and forth would otherwise write on every jump.
+// The kept magnetic position (the last real fix) is written to record 168
+// at most this often (and at the clean stop): each write syncs the store
+// file, and a receiver that jumps back and forth would otherwise write on
+// every jump.
 inline constexpr uint32_t kMagneticPositionWriteIntervalMs = 5 * 60 * 1000;
 
 // Signal ids the node notifies (the device configuration pages listen).
@@ -132,11 +133,11 @@ public:
   // Takes the host lock.
   void Step();
   // What the steps leave for after the host lock: the calculated data with
-  // the kept magnetic position brought to the fix, the alarm checks, a GPS source
-  // choice applied after a selection pass and what the receive side handed
-  // over (DeferAfterSteps); each takes a lock that comes before the host
-  // lock (the GPS state, the event generator, the group manager). The task
-  // calls it on its own thread once it has left the host lock.
+  // the kept magnetic position brought to the fix, the alarm checks, a GPS
+  // source choice applied after a selection pass and what the receive side
+  // handed over (DeferAfterSteps); each takes a lock that comes before the
+  // host lock (the GPS state, the event generator, the group manager). The
+  // task calls it on its own thread once it has left the host lock.
   void AfterSteps();
   // Called under the host lock, by the receive side: the work runs in the
   // next AfterSteps, in the order handed over.
